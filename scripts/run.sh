@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets everything up, builds and starts Lumivar.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+    echo "Lumivar is built (build/src/app/lumivar), but there is no display to open its window on:" >&2
+    echo "run this from a desktop session, or set DISPLAY (e.g. under xvfb-run)." >&2
+    exit 1
+fi
+exec build/src/app/lumivar

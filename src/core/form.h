@@ -1,0 +1,118 @@
+// The calculator's main form: ten linked number boxes, the two labels that
+// mark the derived box of the pair distance/factor, the form state, the five
+// update routines and the event handlers that tie the boxes together.
+//
+// The form is the whole logic of the window, without the window. A window
+// forwards the user's edits, clicks and preset choices to the entry points
+// below and mirrors the model through a FormObserver.
+#pragma once
+
+#include "fault.h"
+#include "model.h"
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+// The 24 sensor preset entries of the image-size box's menu, by component name.
+#define LUMIVAR_PRESET_ITEMS(X)                                                                    \
+    X(Breite616mm) X(Hhe462mm) X(Diagonale77mm) X(Breite718mm) X(Hhe532mm) X(Diagonale893mm)       \
+    X(Breite76mm) X(Hhe57mm) X(Diagonale95mm) X(Breite816mm1) X(Hhe612mm1) X(Diagonale1012mm1)     \
+    X(Breite132mm) X(Hhe88mm) X(Diagonale1586mm) X(Breite1731mm) X(Hhe1298mm) X(Diagonale2163mm)   \
+    X(Breite236mm) X(Hhe158mm) X(Diagonale284mm) X(Breite36mm) X(Hhe24mm) X(Diagonale4327mm)
+
+namespace lumivar {
+
+// A factor or an image size is written only when it is greater than this.
+inline constexpr double Anzeigeschwelle = 0.005;
+
+class TLumivarForm {
+public:
+    TLumivarForm();
+    TLumivarForm(const TLumivarForm&) = delete;
+    TLumivarForm& operator=(const TLumivarForm&) = delete;
+
+    // --- Controls -----------------------------------------------------------
+    TEdit EditObjektGroesse{"EditObjektGroesse", true};
+    TEdit EditBildGroesse{"EditBildGroesse", true};
+    TEdit EditBildwinkel{"EditBildwinkel", false};
+    TEdit EditHyperfokaleDistanz{"EditHyperfokaleDistanz", false};
+    TEdit EditMinDistanz{"EditMinDistanz", false};
+    TEdit EditDistanz{"EditDistanz", true};
+    TEdit EditBrennweite{"EditBrennweite", true};
+    TEdit EditVergrFaktor{"EditVergrFaktor", true};
+    TEdit EditBlende{"EditBlende", true};
+    TEdit EditMaxDistanz{"EditMaxDistanz", false};
+    TLabel LabelDistanz{"LabelDistanz"};
+    TLabel LabelFaktor{"LabelFaktor"};
+
+    // The ten boxes, in the order above.
+    const std::array<TEdit*, 10>& Edits() const { return edits_; }
+    TEdit* FindEdit(std::string_view name) const;
+    TLabel* FindLabel(std::string_view name);
+
+    // --- Entry points for the window -----------------------------------------
+    // The user changed the text of a box (typing, deleting, pasting, ...). A
+    // disabled box takes no user input: returns false and changes nothing.
+    bool UserEdit(TEdit& edit, std::string_view text);
+    // "ButtonRechneVergr", "ButtonRechneDistanz" or "ButtonNeustart"; false
+    // for any other name.
+    bool ClickButton(std::string_view buttonName);
+    // A sensor preset by its item name, e.g. "Breite36mm"; false if unknown.
+    bool ChoosePreset(std::string_view itemName);
+
+    // The window that mirrors the model (may be null).
+    void SetObserver(FormObserver* observer);
+    // Called with every fault, synchronously, where the error box appears.
+    using FaultHandler = std::function<void(FaultKind)>;
+    void SetFaultHandler(FaultHandler handler) { faultHandler_ = std::move(handler); }
+
+    // Which of the pair distance/factor was derived last: 0 neither,
+    // 1 the factor, 2 the distance.
+    int Computed() const { return FComputed; }
+    // True while the image size counts as derived from object size and factor.
+    bool ImageSizeDerived() const { return FImageSizeDerived; }
+
+    // --- Event handlers ---------------------------------------------------
+    void EditGroesseChange(TObject* Sender);
+    void EditDistanzChange(TObject* Sender);
+    void EditBrennweiteChange(TObject* Sender);
+    void EditVergrFaktorChange(TObject* Sender);
+    void EditBlendeChange(TObject* Sender);
+    void ButtonRechneVergrClick(TObject* Sender);
+    void ButtonRechneDistanzClick(TObject* Sender);
+    void ButtonNeustartClick(TObject* Sender);
+#define LUMIVAR_DECLARE_PRESET_HANDLER(item) void item##Click(TObject* Sender);
+    LUMIVAR_PRESET_ITEMS(LUMIVAR_DECLARE_PRESET_HANDLER)
+#undef LUMIVAR_DECLARE_PRESET_HANDLER
+
+    // --- Update routines ----------------------------------------------------
+    void RechneVergr();
+    void RechneBildGroesse();
+    void RechneDistanz();
+    void RechneBildwinkel();
+    void RechneSchaerfentiefe();
+
+private:
+    // Runs one event handler: a floating-point fault ends it and is reported;
+    // whatever it wrote before stays.
+    template <class Handler> void Dispatch(Handler&& handler);
+    void Report(FaultKind kind);
+    void AttachChangeHandler(TEdit& edit, void (TLumivarForm::*handler)(TObject*));
+
+    // Paints the box clComputed and writes text; a guarded write holds the
+    // box's Tag at 1 while its change handler runs.
+    static void WriteResult(TEdit& box, std::string_view text, bool guarded);
+
+    void MarkFactorDerived();
+    void MarkDistanceDerived();
+    void MarkNeither();
+
+    std::array<TEdit*, 10> edits_;
+    FaultHandler faultHandler_;
+
+    int FComputed = 0;
+    bool FImageSizeDerived = true;
+};
+
+} // namespace lumivar

@@ -1,0 +1,59 @@
+#include "model.h"
+
+#include <cstdio>
+
+namespace lumivar {
+
+std::string ColorName(TColor color) {
+    switch (color) {
+    case clComputed:
+        return "clComputed";
+    case clNoSolution:
+        return "clNoSolution";
+    case clWhite:
+        return "clWhite";
+    case clWindow:
+        return "clWindow";
+    default:
+        break;
+    }
+    char buffer[12];
+    std::snprintf(buffer, sizeof buffer, "$%08X", static_cast<unsigned>(color));
+    return buffer;
+}
+
+void TEdit::SetText(std::string_view text) {
+    if (text == text_)
+        return;
+    text_.assign(text);
+    if (observer_)
+        observer_->TextChanged(*this);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TEdit::SetColor(TColor color) {
+    if (color == color_)
+        return;
+    color_ = color;
+    if (observer_)
+        observer_->ColorChanged(*this);
+}
+
+void TEdit::SetFontName(std::string_view name) {
+    if (name == fontName_)
+        return;
+    fontName_.assign(name);
+    if (observer_)
+        observer_->FontChanged(*this);
+}
+
+void TLabel::SetBold(bool bold) {
+    if (bold == bold_)
+        return;
+    bold_ = bold;
+    if (observer_)
+        observer_->BoldChanged(*this);
+}
+
+} // namespace lumivar
