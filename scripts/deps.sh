@@ -11,6 +11,7 @@ packages=(
     fontconfig fonts-liberation
     xvfb xauth x11-utils xdotool imagemagick
     clang libclang-rt-14-dev
+    locales
 )
 
 missing=()
@@ -19,10 +20,18 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-((${#missing[@]} == 0)) && exit 0
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+
+if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+fi
+
+# The number-text tests run once under a German locale (decimal comma).
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "Generating locale de_DE.UTF-8"
+    "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

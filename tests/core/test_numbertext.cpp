@@ -1,0 +1,274 @@
+// Number text of the boxes: reading a box's text and writing a result.
+#include "numbertext.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <locale>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lumivar::FormatNumber;
+using lumivar::ReadNumber;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kDenormMin = std::numeric_limits<double>::denorm_min();
+
+struct ReadCase {
+    std::string text;
+    double value;
+};
+
+// Bit-exact comparison, so that -0 and +0 or two neighbouring doubles differ.
+void ExpectSameDouble(double expected, double actual) {
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(actual)) << actual;
+        EXPECT_EQ(std::signbit(expected), std::signbit(actual));
+    } else {
+        EXPECT_EQ(expected, actual);
+        EXPECT_EQ(std::signbit(expected), std::signbit(actual)) << actual;
+    }
+}
+
+double FromChars(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+TEST(ReadNumber, ExampleTable) {
+    const std::vector<ReadCase> cases = {
+        {"", 0.0},      {"7,18", 7.0},   {"  12.5", 12.5}, {".5", 0.5},     {"5.", 5.0},
+        {"1.2.3", 1.2}, {"1e3", 1000.0}, {"2.5E-1", 0.25}, {"1e", 1.0},     {"12mm", 12.0},
+        {"mm12", 0.0},  {"0x10", 0.0},   {"-3", -3.0},     {"+INF", kInf},  {"-INF", -kInf},
+        {"INF", 0.0},   {"+inf", 0.0},   {"1e400", kInf},  {"1e-400", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        ExpectSameDouble(c.value, ReadNumber(c.text));
+    }
+}
+
+TEST(ReadNumber, SyntaxEdges) {
+    const std::vector<ReadCase> cases = {
+        {" \t\n\v\f\r3", 3.0}, // every white-space byte is skipped
+        {"\xA0"
+         "5",
+         0.0},          // a non-breaking space is no white space
+        {"5\xB0", 5.0}, // a byte >= 128 ends the scan
+        {"1\xC3\xA9"
+         "5",
+         1.0},                                 //
+        {"+.5", 0.5},                          //
+        {"-.5e1", -5.0},                       //
+        {".", 0.0},                            // no digit
+        {"-", 0.0},                            //
+        {"+ 5", 0.0},                          // nothing may stand between sign and digits
+        {"--5", 0.0},                          //
+        {"+IN", 0.0},                          // incomplete word
+        {"+Inf", 0.0},                         // lower case
+        {"+INFINITY", kInf},                   // the rest after the word is ignored
+        {"  -INF", -kInf},                     // white space before the sign
+        {"1e+", 1.0},                          // exponent sign without digits
+        {"1e-x", 1.0},                         //
+        {"1E+2", 100.0},                       //
+        {"1e0005", 1e5},                       //
+        {"1.5e3.2", 1500.0},                   // the scan ends at the second point
+        {"3 4", 3.0},                          //
+        {"1,5e3", 1.0},                        //
+        {"000000000000000000000000012", 12.0}, // leading zeros are not significant
+        {"0.000000000000000000001234", 1.234e-21},
+        {"-0", -0.0},
+        {"-1e-400", -0.0},
+        {"0e5000", 0.0}, // zero stays zero whatever its exponent
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        ExpectSameDouble(c.value, ReadNumber(c.text));
+    }
+}
+
+TEST(ReadNumber, NotANumberKeepsItsSign) {
+    const double plus = ReadNumber("+NAN");
+    const double minus = ReadNumber("-NAN(abc)");
+    ASSERT_TRUE(std::isnan(plus));
+    ASSERT_TRUE(std::isnan(minus));
+    EXPECT_FALSE(std::signbit(plus));
+    EXPECT_TRUE(std::signbit(minus));
+    EXPECT_EQ(ReadNumber("NAN"), 0.0);
+    EXPECT_EQ(ReadNumber("+nan"), 0.0);
+}
+
+TEST(ReadNumber, RangeLimits) {
+    const std::vector<ReadCase> cases = {
+        {"1.7976931348623157e308", kMax},
+        {"1.7976931348623158e308", kMax}, // still rounds down to the largest double
+        {"1.7976931348623159e308", kInf},
+        {"-1e309", -kInf},
+        {"1e4932", kInf},
+        {"1e4933", kInf},
+        {"1e99999999999999999999", kInf}, // the exponent's digits overflow no integer
+        {"-1e99999999999999999999999999999999999999", -kInf},
+        {"1e-99999999999999999999", 0.0},
+        {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+        {"4.9406564584124654e-324", kDenormMin},
+        {"2.4703282292062328e-324", kDenormMin}, // just above half the smallest subnormal
+        {"2.4703282292062327e-324", 0.0},        // just below it
+        {"1e-324", 0.0},
+        {"-5e-324", -kDenormMin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        ExpectSameDouble(c.value, ReadNumber(c.text));
+    }
+}
+
+TEST(ReadNumber, LongDigitStrings) {
+    const std::string nines(100000, '9');
+    EXPECT_EQ(ReadNumber(nines), kInf);
+    EXPECT_EQ(ReadNumber("0." + std::string(100000, '0') + "1"), 0.0);
+    // Leading zeros of the fraction and the exponent balance each other.
+    EXPECT_EQ(ReadNumber("0." + std::string(299, '0') + "1e300"), 1.0);
+    EXPECT_EQ(ReadNumber("1" + std::string(400, '0') + "e-400"), 1.0);
+}
+
+TEST(ReadNumber, OnlyNineteenSignificantDigitsCount) {
+    // 2^53 + 1 lies halfway between two doubles and rounds to the even 2^53.
+    // A 20th digit that would tip it upwards is cut off, not rounded in.
+    EXPECT_EQ(ReadNumber("9007199254740993"), 9007199254740992.0);
+    EXPECT_EQ(ReadNumber("9007199254740993.0001"), 9007199254740992.0);
+    EXPECT_EQ(ReadNumber("900719925474099300019999e-8"), 9007199254740992.0);
+    // Digits past the 19th still shift the exponent.
+    EXPECT_EQ(ReadNumber("1234567890123456789999"), FromChars("1234567890123456789e3"));
+    EXPECT_EQ(ReadNumber("0.12345678901234567899"), FromChars("0.1234567890123456789"));
+}
+
+struct FormatCase {
+    double value;
+    int decimals;
+    std::string text;
+};
+
+TEST(FormatNumber, ExampleTable) {
+    const std::vector<FormatCase> cases = {
+        {0.125, 2, "0.12"},
+        {0.375, 2, "0.38"},
+        {2.675, 2, "2.67"},
+        {0.006, 2, "0.01"},
+        {0.004, 2, "0.00"},
+        {37.973665961, 2, "37.97"},
+        {1.5, 3, "1.500"},
+        {std::ldexp(1.0, 70), 2, "1180591620717411303000.00"}, // 1180591620717411303424
+        {kInf, 3, "+INF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatNumber(c.value, c.decimals), c.text);
+    }
+}
+
+TEST(FormatNumber, RoundingAndSigns) {
+    const std::vector<FormatCase> cases = {
+        {0.0, 2, "0.00"},
+        {-0.0, 2, "-0.00"}, // the sign bit shows, as for the "%.2f" of C
+        {0.0625, 3, "0.062"},
+        {0.0005, 3, "0.001"}, // stored just above 0.0005
+        {-0.125, 2, "-0.12"},
+        {-0.375, 2, "-0.38"},
+        {-2.675, 2, "-2.67"},
+        {-0.004, 2, "-0.00"},
+        {-0.006, 2, "-0.01"},
+        {999.995, 2, "1000.00"}, // stored just above 999.995
+        {1e15 + 0.125, 3, "1000000000000000.125"},
+        {kDenormMin, 2, "0.00"},
+        {-kInf, 2, "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), 2, "+NAN"},
+        {-std::numeric_limits<double>::quiet_NaN(), 3, "-NAN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatNumber(c.value, c.decimals), c.text);
+    }
+}
+
+TEST(FormatNumber, LargeValues) {
+    const std::vector<FormatCase> cases = {
+        {1e19, 2, "10000000000000000000.00"},
+        // 18446744073709551616: rounded at the 19th digit, then zeros.
+        {std::ldexp(1.0, 64), 3, "18446744073709551620.000"},
+        {-std::ldexp(1.0, 70), 3, "-1180591620717411303000.000"},
+        // The largest double below 1e40 still has all its integer digits.
+        {std::nextafter(1e40, 0.0), 2, "9999999999999999095000000000000000000000.00"},
+        {1e40, 2, "1.000000000000000030000000000000000000000e+40"},
+        {-1e40, 3, "-1.000000000000000030000000000000000000000e+40"},
+        {1.5e300, 2, "1.500000000000000079000000000000000000000e+300"},
+        {kMax, 3, "1.797693134862315708000000000000000000000e+308"},
+        {-kMax, 2, "-1.797693134862315708000000000000000000000e+308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatNumber(c.value, c.decimals), c.text);
+    }
+}
+
+TEST(FormatNumber, AlwaysShorterThanFifty) {
+    const double values[] = {kMax,
+                             -kMax,
+                             std::nextafter(1e40, 0.0),
+                             -std::nextafter(1e40, 0.0),
+                             -1e39,
+                             -kDenormMin,
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             -kInf};
+    for (const double v : values) {
+        for (const int decimals : {2, 3}) {
+            const std::string text = FormatNumber(v, decimals);
+            EXPECT_LT(text.size(), 50u) << text;
+        }
+    }
+}
+
+// What is written reads back as the value rounded to its decimals.
+TEST(NumberText, RoundTrip) {
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> exponent(-6.0, 14.0);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1);
+        for (const int decimals : {2, 3}) {
+            char buffer[64];
+            const auto end =
+                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals)
+                    .ptr;
+            const double rounded = FromChars(std::string(buffer, end));
+            ASSERT_EQ(ReadNumber(FormatNumber(v, decimals)), rounded) << v;
+        }
+    }
+}
+
+// The process locale (German: decimal comma) changes neither direction.
+TEST(NumberText, IndependentOfLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    }
+    const std::locale previousGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
+
+    EXPECT_EQ(ReadNumber("0.12"), 0.12);
+    EXPECT_EQ(ReadNumber("7,18"), 7.0);
+    EXPECT_EQ(ReadNumber("1.234,5"), 1.234);
+    EXPECT_EQ(FormatNumber(0.125, 2), "0.12");
+    EXPECT_EQ(FormatNumber(1234567.0625, 3), "1234567.062");
+    EXPECT_EQ(FormatNumber(1e40, 2), "1.000000000000000030000000000000000000000e+40");
+
+    std::locale::global(previousGlobal);
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+} // namespace
