@@ -1,0 +1,535 @@
+#include "formtest.h"
+
+#include <cctype>
+
+namespace lumivar::test {
+namespace {
+
+constexpr const char* kInputBoxes[] = {"EditObjektGroesse", "EditBildGroesse", "EditDistanz",
+                                       "EditBrennweite",    "EditVergrFaktor", "EditBlende"};
+
+// --- Construction and write semantics -----------------------------------------------
+
+TEST_F(FormTest, StartsEmptyPlainAndUnderived) {
+    for (TEdit* edit : form.Edits()) {
+        EXPECT_EQ(edit->Text(), "") << edit->Name();
+        EXPECT_EQ(edit->Color(), clWindow) << edit->Name();
+        EXPECT_EQ(edit->Tag, 0) << edit->Name();
+    }
+    EXPECT_EQ(form.Computed(), 0);
+    EXPECT_TRUE(form.ImageSizeDerived());
+    EXPECT_FALSE(form.LabelDistanz.Bold());
+    EXPECT_FALSE(form.LabelFaktor.Bold());
+    int enabled = 0;
+    for (TEdit* edit : form.Edits())
+        enabled += edit->Enabled();
+    EXPECT_EQ(enabled, 6);
+    EXPECT_FALSE(form.EditMaxDistanz.Enabled());
+}
+
+TEST_F(FormTest, AnEqualTextRaisesNoEventAndADifferentOneRunsTheHandlerBeforeReturning) {
+    int changes = 0;
+    std::string seen;
+    form.EditBlende.OnChange = [&](TObject* sender) {
+        ++changes;
+        seen = static_cast<TEdit*>(sender)->Text();
+    };
+    form.EditBlende.SetText("");
+    EXPECT_EQ(changes, 0);
+    form.EditBlende.SetText("8");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(seen, "8");
+    form.EditBlende.SetText("8");
+    EXPECT_EQ(changes, 1);
+    form.EditBlende.SetText("");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(FormTest, DisabledBoxesTakeNoUserInput) {
+    EXPECT_FALSE(form.UserEdit(form.EditBildwinkel, "5"));
+    EXPECT_EQ(form.EditBildwinkel.Text(), "");
+}
+
+// --- Update routines on given inputs --------------------------------------------------
+
+struct Expect {
+    const char* box;
+    const char* text;
+    TColor color;
+};
+
+struct RoutineCase {
+    const char* name;
+    std::vector<std::pair<std::string_view, std::string_view>> given;
+    void (TLumivarForm::*routine)();
+    std::vector<Expect> expected;
+};
+
+class Routine : public FormTest, public ::testing::WithParamInterface<RoutineCase> {};
+
+TEST_P(Routine, WritesExactlyItsResults) {
+    const RoutineCase& c = GetParam();
+    for (auto [box, text] : c.given)
+        Given({{box, text}});
+    (form.*c.routine)();
+    for (const Expect& e : c.expected) {
+        EXPECT_EQ(Text(e.box), e.text) << e.box;
+        EXPECT_EQ(ColorName(Color(e.box)), ColorName(e.color)) << e.box;
+    }
+    EXPECT_TRUE(faults.empty());
+    ExpectAllTagsZero();
+}
+
+using F = TLumivarForm;
+const RoutineCase kRoutineCases[] = {
+    {"EmptyFormVergr", {}, &F::RechneVergr, {{"EditVergrFaktor", "", clWindow}}},
+    {"EmptyFormSchaerfe",
+     {},
+     &F::RechneSchaerfentiefe,
+     {{"EditHyperfokaleDistanz", "", clWindow}, {"EditMaxDistanz", "", clWindow}}},
+    {"FactorFromDistanceThenImageFromRoundedFactor",
+     {{"EditDistanz", "1"}, {"EditBrennweite", "50"}, {"EditObjektGroesse", "500"}},
+     &F::RechneVergr,
+     {{"EditVergrFaktor", "17.94", clComputed}, {"EditBildGroesse", "27.87", clComputed}}},
+    {"OneToOne",
+     {{"EditDistanz", "0.2"}, {"EditBrennweite", "50"}, {"EditObjektGroesse", "500"}},
+     &F::RechneVergr,
+     {{"EditVergrFaktor", "1.00", clComputed}, {"EditBildGroesse", "500.00", clComputed}}},
+    {"NoSolutionKeepsTextAndIgnoresSizes",
+     {{"EditVergrFaktor", "3.00"},
+      {"EditDistanz", "0.1"},
+      {"EditBrennweite", "50"},
+      {"EditObjektGroesse", "500"},
+      {"EditBildGroesse", "36"}},
+     &F::RechneVergr,
+     {{"EditVergrFaktor", "3.00", clNoSolution}, {"EditBildGroesse", "36", clWindow}}},
+    {"NegativeDistanceUsesSizesWithoutImageFollowing",
+     {{"EditDistanz", "-1"},
+      {"EditBrennweite", "50"},
+      {"EditObjektGroesse", "500"},
+      {"EditBildGroesse", "36"}},
+     &F::RechneVergr,
+     {{"EditVergrFaktor", "13.89", clComputed}, {"EditBildGroesse", "36", clWindow}}},
+    {"RatioAtThresholdWritesNothing",
+     {{"EditObjektGroesse", "0.5"}, {"EditBildGroesse", "100"}},
+     &F::RechneVergr,
+     {{"EditVergrFaktor", "", clWindow}}},
+    {"RatioAboveThreshold",
+     {{"EditObjektGroesse", "0.51"}, {"EditBildGroesse", "100"}},
+     &F::RechneVergr,
+     {{"EditVergrFaktor", "0.01", clComputed}}},
+    {"ImageSizeAtThresholdWritesNothing",
+     {{"EditVergrFaktor", "2"}, {"EditObjektGroesse", "0.01"}},
+     &F::RechneBildGroesse,
+     {{"EditBildGroesse", "", clWindow}}},
+    {"ImageSize",
+     {{"EditVergrFaktor", "2"}, {"EditObjektGroesse", "500"}},
+     &F::RechneBildGroesse,
+     {{"EditBildGroesse", "250.00", clComputed}}},
+    {"Distance10",
+     {{"EditBrennweite", "50"}, {"EditVergrFaktor", "10"}},
+     &F::RechneDistanz,
+     {{"EditDistanz", "0.605", clComputed}}},
+    {"DistanceHalf",
+     {{"EditBrennweite", "50"}, {"EditVergrFaktor", "0.5"}},
+     &F::RechneDistanz,
+     {{"EditDistanz", "0.225", clComputed}}},
+    {"DistanceTwo",
+     {{"EditBrennweite", "50"}, {"EditVergrFaktor", "2"}},
+     &F::RechneDistanz,
+     {{"EditDistanz", "0.225", clComputed}}},
+    {"DistanceHasNoThreshold",
+     {{"EditBrennweite", "50"}, {"EditVergrFaktor", "0.001"}},
+     &F::RechneDistanz,
+     {{"EditDistanz", "50.100", clComputed}}},
+    {"Angle",
+     {{"EditBildGroesse", "36"}, {"EditBrennweite", "50"}},
+     &F::RechneBildwinkel,
+     {{"EditBildwinkel", "39.60", clComputed}}},
+    {"AngleRight",
+     {{"EditBildGroesse", "36"}, {"EditBrennweite", "18"}},
+     &F::RechneBildwinkel,
+     {{"EditBildwinkel", "90.00", clComputed}}},
+    {"AngleNeedsFocalLength",
+     {{"EditBildGroesse", "36"}, {"EditBrennweite", "0"}},
+     &F::RechneBildwinkel,
+     {{"EditBildwinkel", "", clWindow}}},
+    {"DepthOfField",
+     {{"EditBildGroesse", "43.27"}, {"EditBrennweite", "50"}, {"EditBlende", "8"}, {"EditDistanz", "5"}},
+     &F::RechneSchaerfentiefe,
+     {{"EditHyperfokaleDistanz", "10.883", clComputed},
+      {"EditMinDistanz", "3.437", clComputed},
+      {"EditMaxDistanz", "9.171", clComputed}}},
+    {"DepthOfFieldNearHyperfocal",
+     {{"EditBildGroesse", "43.27"},
+      {"EditBrennweite", "50"},
+      {"EditBlende", "8"},
+      {"EditDistanz", "10.8"}},
+     &F::RechneSchaerfentiefe,
+     {{"EditMinDistanz", "5.433", clComputed}, {"EditMaxDistanz", "882.810", clComputed}}},
+    {"DepthOfFieldInfinite",
+     {{"EditBildGroesse", "43.27"}, {"EditBrennweite", "50"}, {"EditBlende", "8"}, {"EditDistanz", "11"}},
+     &F::RechneSchaerfentiefe,
+     {{"EditMinDistanz", "5.483", clComputed}, {"EditMaxDistanz", "\xE2\x88\x9E", clComputed}}},
+    {"DepthOfFieldWithoutDistanceKeepsLimits",
+     {{"EditBildGroesse", "43.27"},
+      {"EditBrennweite", "50"},
+      {"EditBlende", "8"},
+      {"EditMinDistanz", "1.000"},
+      {"EditMaxDistanz", "2.000"}},
+     &F::RechneSchaerfentiefe,
+     {{"EditHyperfokaleDistanz", "10.883", clComputed},
+      {"EditMinDistanz", "1.000", clWindow},
+      {"EditMaxDistanz", "2.000", clWindow}}},
+    {"DepthOfFieldNeedsFNumber",
+     {{"EditBildGroesse", "43.27"}, {"EditBrennweite", "50"}, {"EditDistanz", "5"}},
+     &F::RechneSchaerfentiefe,
+     {{"EditHyperfokaleDistanz", "", clWindow}, {"EditMinDistanz", "", clWindow}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Form, Routine, ::testing::ValuesIn(kRoutineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormTest, FarLimitSwitchesFontForInfinityAndBack) {
+    Given({{"EditBildGroesse", "43.27"}, {"EditBrennweite", "50"}, {"EditBlende", "8"}});
+    Given({{"EditDistanz", "11"}});
+    form.RechneSchaerfentiefe();
+    EXPECT_EQ(form.EditMaxDistanz.FontName(), kSymbolFontName);
+    Given({{"EditDistanz", "5"}});
+    form.RechneSchaerfentiefe();
+    EXPECT_EQ(form.EditMaxDistanz.FontName(), kWindowFontName);
+    EXPECT_EQ(Text("EditMaxDistanz"), "9.171");
+}
+
+TEST_F(FormTest, UnchangedFactorTextIsRepaintedAndImageSizeStillFollows) {
+    Given({{"EditDistanz", "1"}, {"EditBrennweite", "50"}, {"EditObjektGroesse", "500"}});
+    form.RechneVergr();
+    form.EditVergrFaktor.SetColor(clNoSolution);
+    Given({{"EditBildGroesse", "1"}});
+    form.RechneVergr();
+    EXPECT_EQ(Color("EditVergrFaktor"), clComputed);
+    EXPECT_EQ(Text("EditBildGroesse"), "27.87");
+}
+
+// --- Linked boxes: the worked chains ----------------------------------------------
+
+TEST_F(FormTest, TypicalEvent) {
+    ASSERT_TRUE(form.ChoosePreset("Diagonale4327mm"));
+    Keys("EditBrennweite", "50");
+    Keys("EditBlende", "8");
+    Keys("EditDistanz", "5");
+    EXPECT_EQ(Text("EditVergrFaktor"), "97.99");
+    EXPECT_EQ(Color("EditVergrFaktor"), clComputed);
+    EXPECT_EQ(Text("EditHyperfokaleDistanz"), "10.883");
+    EXPECT_EQ(Text("EditMinDistanz"), "3.437");
+    EXPECT_EQ(Text("EditMaxDistanz"), "9.171");
+    EXPECT_EQ(Text("EditBildGroesse"), "43.27");
+    EXPECT_EQ(Color("EditDistanz"), clWhite);
+    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_TRUE(form.LabelFaktor.Bold());
+    EXPECT_FALSE(form.LabelDistanz.Bold());
+}
+
+class Chains : public FormTest {
+protected:
+    // Chain 1: focal length, object size and f-number given, then a distance.
+    void DistanceTyped() {
+        Keys("EditBrennweite", "50");
+        Keys("EditObjektGroesse", "36");
+        Keys("EditBlende", "8");
+        Keys("EditDistanz", "2");
+    }
+    // Focal length, object size, then a factor.
+    void FactorTyped() {
+        Keys("EditBrennweite", "50");
+        Keys("EditObjektGroesse", "36");
+        Keys("EditVergrFaktor", "10");
+    }
+};
+
+TEST_F(Chains, TypingADistanceDerivesTheFactorAndWhatFollows) {
+    DistanceTyped();
+    EXPECT_EQ(Text("EditVergrFaktor"), "37.97");
+    EXPECT_EQ(Text("EditBildGroesse"), "0.95");
+    EXPECT_EQ(Color("EditBildGroesse"), clComputed);
+    EXPECT_EQ(Text("EditBildwinkel"), "1.09");
+    EXPECT_NE(Text("EditHyperfokaleDistanz"), "");
+    EXPECT_NE(Text("EditMaxDistanz"), "");
+    EXPECT_TRUE(form.ImageSizeDerived());
+    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_EQ(Color("EditDistanz"), clWhite);
+}
+
+TEST_F(Chains, NewFocalLengthReDerivesTheFactor) {
+    DistanceTyped();
+    Keys("EditBrennweite", "35");
+    EXPECT_EQ(Text("EditVergrFaktor"), "55.12");
+    EXPECT_EQ(Text("EditBildGroesse"), "0.65");
+    EXPECT_EQ(Text("EditBildwinkel"), "1.06");
+    EXPECT_EQ(Text("EditDistanz"), "2");
+    EXPECT_EQ(form.Computed(), 1);
+}
+
+TEST_F(Chains, NewFocalLengthReDerivesTheDistance) {
+    FactorTyped();
+    EXPECT_EQ(Text("EditBildGroesse"), "3.60");
+    EXPECT_EQ(Text("EditDistanz"), "0.605");
+    EXPECT_EQ(form.Computed(), 2);
+    Keys("EditBrennweite", "20");
+    EXPECT_EQ(Text("EditDistanz"), "0.242");
+    EXPECT_EQ(Text("EditVergrFaktor"), "10");
+    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_TRUE(form.LabelDistanz.Bold());
+
+    // The image size follows a new object size while it counts as derived.
+    Keys("EditObjektGroesse", "24");
+    EXPECT_EQ(Text("EditBildGroesse"), "2.40");
+    EXPECT_EQ(Text("EditVergrFaktor"), "10");
+    EXPECT_EQ(Text("EditDistanz"), "0.242");
+}
+
+TEST_F(Chains, GivenImageSizeMakesObjectSizeDeriveTheFactor) {
+    Keys("EditBrennweite", "50");
+    Keys("EditObjektGroesse", "36");
+    Keys("EditBildGroesse", "24");
+    EXPECT_EQ(Text("EditVergrFaktor"), "1.50");
+    EXPECT_EQ(Text("EditDistanz"), "0.208");
+    Keys("EditObjektGroesse", "3");
+    EXPECT_EQ(Text("EditVergrFaktor"), "0.12"); // 0.125, halfway to the even digit
+    EXPECT_EQ(Color("EditVergrFaktor"), clComputed);
+    EXPECT_EQ(Text("EditDistanz"), "0.523");
+    EXPECT_EQ(form.Computed(), 0);
+    EXPECT_FALSE(form.LabelDistanz.Bold());
+    EXPECT_FALSE(form.LabelFaktor.Bold());
+}
+
+TEST_F(Chains, TypingAnImageSizeOverDerivedOne) {
+    FactorTyped();
+    Keys("EditBildGroesse", "2");
+    EXPECT_FALSE(form.ImageSizeDerived());
+    EXPECT_EQ(Color("EditBildGroesse"), clWhite);
+    EXPECT_EQ(Text("EditVergrFaktor"), "18.00");
+    EXPECT_EQ(Text("EditDistanz"), "1.003");
+    Keys("EditBildGroesse", "24");
+    EXPECT_EQ(Text("EditVergrFaktor"), "1.50");
+    EXPECT_EQ(Text("EditDistanz"), "0.208");
+    EXPECT_EQ(Text("EditBildwinkel"), "26.99");
+    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_TRUE(form.LabelDistanz.Bold());
+
+    // A preset writing 23.6 runs the same chain as typing it.
+    ASSERT_TRUE(form.ChoosePreset("Breite236mm"));
+    EXPECT_EQ(Text("EditBildGroesse"), "23.6");
+    EXPECT_EQ(Text("EditVergrFaktor"), "1.53");
+    EXPECT_FALSE(form.ImageSizeDerived());
+}
+
+TEST_F(Chains, ValuesFollowTheRoundedTexts) {
+    Keys("EditBrennweite", "50");
+    Keys("EditObjektGroesse", "36");
+    Keys("EditBildGroesse", "24");
+    Type("EditDistanz", "3");
+    EXPECT_EQ(Text("EditVergrFaktor"), "57.98");
+    EXPECT_EQ(Text("EditBildGroesse"), "0.62");
+    EXPECT_TRUE(form.ImageSizeDerived());
+    Type("EditDistanz", "");
+    EXPECT_EQ(Text("EditVergrFaktor"), "58.06"); // 36 / 0.62, not 57.98
+}
+
+TEST_F(Chains, FocalLengthFillsWhicheverOfThePairIsEmpty) {
+    Keys("EditObjektGroesse", "36");
+    Keys("EditBildGroesse", "24");
+    EXPECT_EQ(Text("EditVergrFaktor"), "1.50");
+    EXPECT_EQ(Text("EditDistanz"), "");
+    Keys("EditBrennweite", "50");
+    EXPECT_EQ(Text("EditDistanz"), "0.208");
+    EXPECT_EQ(form.Computed(), 2);
+}
+
+TEST_F(Chains, DistanceShorterThanFourFocalLengthsHasNoFactor) {
+    Keys("EditBrennweite", "50");
+    Keys("EditObjektGroesse", "36");
+    Keys("EditBildGroesse", "24");
+    Type("EditDistanz", "0.1");
+    EXPECT_EQ(Color("EditVergrFaktor"), clNoSolution);
+    EXPECT_EQ(Text("EditVergrFaktor"), "1.50");
+    EXPECT_EQ(Text("EditBildGroesse"), "24");
+    EXPECT_TRUE(form.LabelFaktor.Bold());
+}
+
+TEST_F(Chains, DistanceWithoutFocalLengthMarksTheFactorAnyway) {
+    Keys("EditDistanz", "5");
+    EXPECT_EQ(Text("EditVergrFaktor"), "");
+    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_EQ(Color("EditDistanz"), clWhite);
+}
+
+TEST_F(Chains, ButtonsMarkTheirBoxEvenWhenNothingIsComputed) {
+    ASSERT_TRUE(form.ClickButton("ButtonRechneDistanz"));
+    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_TRUE(form.LabelDistanz.Bold());
+    ASSERT_TRUE(form.ClickButton("ButtonRechneVergr"));
+    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_TRUE(form.LabelFaktor.Bold());
+    EXPECT_FALSE(form.ClickButton("ButtonLanguage"));
+}
+
+TEST_F(Chains, DeletingTheFactorMarksTheDistanceAndKeepsIt) {
+    DistanceTyped();
+    Type("EditVergrFaktor", "");
+    EXPECT_EQ(Color("EditVergrFaktor"), clWhite);
+    EXPECT_EQ(Text("EditDistanz"), "2");
+    EXPECT_EQ(form.Computed(), 2);
+}
+
+TEST_F(Chains, FactorFromSizesRespectsTheThreshold) {
+    Keys("EditObjektGroesse", "1");
+    for (auto [image, factor] : {std::pair{"200", ""}, {"199", "0.01"}, {"8", "0.12"}}) {
+        Type("EditBildGroesse", image);
+        EXPECT_EQ(Text("EditVergrFaktor"), factor) << image;
+    }
+}
+
+TEST_F(Chains, RepeatedPresetChangesNothing) {
+    FactorTyped();
+    Type("EditObjektGroesse", "718");
+    Type("EditVergrFaktor", "100");
+    EXPECT_EQ(Text("EditBildGroesse"), "7.18");
+    ASSERT_TRUE(form.ChoosePreset("Breite718mm"));
+    EXPECT_EQ(Color("EditBildGroesse"), clComputed);
+    EXPECT_TRUE(form.ImageSizeDerived());
+
+    ASSERT_TRUE(form.ChoosePreset("Breite36mm"));
+    EXPECT_FALSE(form.ImageSizeDerived());
+    const std::string distance = Text("EditDistanz");
+    form.EditDistanz.SetColor(clNoSolution); // a marker the chain would overwrite
+    ASSERT_TRUE(form.ChoosePreset("Breite36mm"));
+    EXPECT_EQ(Color("EditDistanz"), clNoSolution);
+    EXPECT_FALSE(form.ChoosePreset("Breite99mm"));
+}
+
+// --- The clear button -----------------------------------------------------------------
+
+TEST_F(Chains, ClearEmptiesEverythingFromAFullForm) {
+    DistanceTyped();
+    ASSERT_TRUE(form.ClickButton("ButtonNeustart"));
+    for (TEdit* edit : form.Edits())
+        EXPECT_EQ(edit->Text(), "") << edit->Name();
+    for (const char* white : {"EditDistanz", "EditVergrFaktor", "EditBildGroesse", "EditBildwinkel",
+                              "EditHyperfokaleDistanz", "EditMinDistanz", "EditMaxDistanz"})
+        EXPECT_EQ(Color(white), clWhite) << white;
+    for (const char* window : {"EditObjektGroesse", "EditBrennweite", "EditBlende"})
+        EXPECT_EQ(Color(window), clWindow) << window;
+    ExpectAllTagsZero();
+    EXPECT_EQ(form.Computed(), 0);
+    ExpectLabelsFollowState();
+    EXPECT_FALSE(form.ImageSizeDerived()); // the image size held text
+    EXPECT_TRUE(faults.empty());
+
+    // So the image size no longer follows: a factor and an object size leave it empty.
+    Keys("EditVergrFaktor", "10");
+    Keys("EditObjektGroesse", "36");
+    EXPECT_EQ(Text("EditBildGroesse"), "");
+}
+
+TEST_F(Chains, ClearOnAnEmptyImageSizeKeepsItDerived) {
+    Keys("EditVergrFaktor", "10");
+    ASSERT_TRUE(form.ClickButton("ButtonNeustart"));
+    EXPECT_TRUE(form.ImageSizeDerived());
+    Keys("EditVergrFaktor", "10");
+    Keys("EditObjektGroesse", "36");
+    EXPECT_EQ(Text("EditBildGroesse"), "3.60");
+}
+
+// --- Faults -----------------------------------------------------------------------------
+
+struct FaultCase {
+    const char* box;
+    const char* text;
+    std::vector<FaultKind> kinds;
+};
+
+class Faults : public FormTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// A filled form: the typical event, then the bad text typed into one box.
+TEST_P(Faults, AreReportedAndEndOnlyTheirHandler) {
+    const FaultCase& c = GetParam();
+    form.ChoosePreset("Diagonale4327mm");
+    Keys("EditBrennweite", "50");
+    Keys("EditBlende", "8");
+    Keys("EditDistanz", "5");
+    ASSERT_TRUE(faults.empty());
+
+    Type(c.box, c.text);
+    EXPECT_EQ(faults, c.kinds);
+    ExpectAllTagsZero();
+    ExpectLabelsFollowState();
+    for (TEdit* edit : form.Edits()) {
+        if (edit->Name() != c.box) {
+            EXPECT_EQ(edit->Text().find("NAN"), std::string::npos) << edit->Name();
+        }
+    }
+
+    // The clear button still empties everything (its chain may meet the bad
+    // text in a box not yet cleared), and the form goes on taking input.
+    ASSERT_TRUE(form.ClickButton("ButtonNeustart"));
+    for (TEdit* edit : form.Edits())
+        EXPECT_EQ(edit->Text(), "") << edit->Name();
+    ExpectAllTagsZero();
+    faults.clear();
+    Keys("EditBrennweite", "50");
+    Keys("EditDistanz", "1");
+    EXPECT_EQ(Text("EditVergrFaktor"), "17.94");
+    EXPECT_TRUE(faults.empty());
+}
+
+using K = FaultKind;
+const FaultCase kFaultCases[] = {
+    {"EditObjektGroesse", "+NAN", {K::InvalidOperation}},
+    {"EditBildGroesse", "+NAN", {K::InvalidOperation}},
+    {"EditDistanz", "+NAN", {K::InvalidOperation}},
+    {"EditBrennweite", "-NAN", {K::InvalidOperation}},
+    {"EditVergrFaktor", "+NAN", {K::InvalidOperation}},
+    {"EditBlende", "+NAN", {K::InvalidOperation}},
+    {"EditObjektGroesse", "+INF", {K::InvalidOperation}},
+    {"EditBildGroesse", "+INF", {}},
+    {"EditDistanz", "+INF", {K::PowOverflow, K::InvalidOperation}},
+    {"EditBrennweite", "+INF", {K::InvalidOperation}},
+    {"EditVergrFaktor", "1e400", {K::InvalidOperation}},
+    {"EditBlende", "1e400", {}},
+    {"EditDistanz", "1e400", {K::PowOverflow, K::InvalidOperation}},
+    {"EditDistanz", "1e306", {K::Overflow}},
+    {"EditDistanz", "1e160", {K::PowOverflow}},
+    {"EditBrennweite", "1e-320", {K::Overflow}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Form, Faults, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.box) + "_" + info.param.text;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+TEST_F(FormTest, FaultInANestedHandlerEndsOnlyThatHandler) {
+    // The distance's nested handler faults (NaN f-number); the writer goes on.
+    Keys("EditBrennweite", "50");
+    Keys("EditBildGroesse", "36");
+    Given({{"EditBlende", "+NAN"}});
+    Keys("EditVergrFaktor", "10");
+    EXPECT_EQ(Text("EditDistanz"), "0.605");
+    EXPECT_EQ(form.Computed(), 2); // the outer handler reached its last step
+    EXPECT_FALSE(faults.empty());
+    ExpectAllTagsZero();
+}
+
+TEST_F(FormTest, InfiniteFactorIsWrittenAsInf) {
+    Keys("EditBrennweite", "50");
+    Type("EditDistanz", "+INF");
+    EXPECT_EQ(Text("EditVergrFaktor"), "+INF");
+    EXPECT_EQ(faults.front(), FaultKind::PowOverflow);
+}
+
+} // namespace
+} // namespace lumivar::test
