@@ -3,6 +3,7 @@
 // its decimals.
 #include "numbertext.h"
 
+#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -33,7 +34,12 @@ bool AllDigits(const std::string& text, size_t first, size_t last) {
 }
 
 void CheckOne(double value, int decimals) {
+    std::feclearexcept(FE_ALL_EXCEPT);
     const std::string text = lumivar::FormatNumber(value, decimals);
+    // The form runs with these exceptions enabled: the conversion must not raise them.
+    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) {
+        std::abort();
+    }
     Check(text.size() < 50);
     if (std::isnan(value)) {
         Check(text == (std::signbit(value) ? "-NAN" : "+NAN"));

@@ -3,6 +3,7 @@
 // with std::from_chars on that prefix.
 #include "numbertext.h"
 
+#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -34,7 +35,12 @@ void ExpectSame(double expected, double actual) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::feclearexcept(FE_ALL_EXCEPT);
     const double value = lumivar::ReadNumber(text);
+    // The form runs with these exceptions enabled: the conversion must not raise them.
+    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) {
+        std::abort();
+    }
 
     // The oracle: find the numeric prefix independently.
     size_t i = 0;

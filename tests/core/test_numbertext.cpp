@@ -1,6 +1,7 @@
 // Number text of the boxes: reading a box's text and writing a result.
 #include "numbertext.h"
 
+#include <cfenv>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -232,6 +233,25 @@ TEST(FormatNumber, AlwaysShorterThanFifty) {
             const std::string text = FormatNumber(v, decimals);
             EXPECT_LT(text.size(), 50u) << text;
         }
+    }
+}
+
+// The form runs with the invalid, division and overflow exceptions of the
+// processor enabled: neither conversion may raise them, whatever the value.
+TEST(NumberText, RaisesNoFloatingPointFault) {
+    constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    for (const char* text :
+         {"1e400", "-1.7976931348623159e308", "1e-400", "2.4703282292062327e-324", "+NAN", "-NAN",
+          "-INF", "1e99999", "123456789012345678901234e-340"}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ReadNumber(text);
+        EXPECT_EQ(std::fetestexcept(kFaults), 0) << text;
+    }
+    for (const double v :
+         {std::numeric_limits<double>::quiet_NaN(), -kInf, kMax, -kDenormMin, 1e40}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        FormatNumber(v, 2);
+        EXPECT_EQ(std::fetestexcept(kFaults), 0) << v;
     }
 }
 
