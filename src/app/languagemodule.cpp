@@ -1,0 +1,257 @@
+#include "languagemodule.h"
+
+#include "localestore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdlib>
+#include <limits.h>
+#include <unistd.h>
+
+#ifndef LUMIVAR_DATA_FROM_BIN
+#define LUMIVAR_DATA_FROM_BIN "../share/lumivar"
+#endif
+
+namespace lumivar {
+namespace {
+
+struct Abbreviation {
+    std::string_view language; // ISO 639 code, lower case
+    std::string_view country;  // ISO 3166 code, upper case
+    std::string_view code;
+};
+
+// The usual Windows abbreviations of the common language/country pairs. The
+// first row of a language is its main country, used for the language alone.
+constexpr Abbreviation kAbbreviations[] = {
+    {"ar", "SA", "ARA"}, {"bg", "BG", "BGR"}, {"ca", "ES", "CAT"}, {"cs", "CZ", "CSY"},
+    {"da", "DK", "DAN"}, {"de", "DE", "DEU"}, {"de", "AT", "DEA"}, {"de", "CH", "DES"},
+    {"de", "LU", "DEL"}, {"de", "LI", "DEC"}, {"el", "GR", "ELL"}, {"en", "US", "ENU"},
+    {"en", "GB", "ENG"}, {"en", "AU", "ENA"}, {"en", "CA", "ENC"}, {"en", "NZ", "ENZ"},
+    {"en", "IE", "ENI"}, {"en", "ZA", "ENS"}, {"en", "JM", "ENJ"}, {"en", "BZ", "ENL"},
+    {"en", "TT", "ENT"}, {"en", "ZW", "ENW"}, {"en", "PH", "ENP"}, {"en", "IN", "ENN"},
+    {"es", "ES", "ESN"}, {"es", "MX", "ESM"}, {"es", "AR", "ESS"}, {"et", "EE", "ETI"},
+    {"eu", "ES", "EUQ"}, {"fi", "FI", "FIN"}, {"fr", "FR", "FRA"}, {"fr", "BE", "FRB"},
+    {"fr", "CA", "FRC"}, {"fr", "CH", "FRS"}, {"fr", "LU", "FRL"}, {"fr", "MC", "FRM"},
+    {"he", "IL", "HEB"}, {"hr", "HR", "HRV"}, {"hu", "HU", "HUN"}, {"id", "ID", "IND"},
+    {"is", "IS", "ISL"}, {"it", "IT", "ITA"}, {"it", "CH", "ITS"}, {"ja", "JP", "JPN"},
+    {"ko", "KR", "KOR"}, {"lt", "LT", "LTH"}, {"lv", "LV", "LVI"}, {"nb", "NO", "NOR"},
+    {"nn", "NO", "NON"}, {"no", "NO", "NOR"}, {"nl", "NL", "NLD"}, {"nl", "BE", "NLB"},
+    {"pl", "PL", "PLK"}, {"pt", "BR", "PTB"}, {"pt", "PT", "PTG"}, {"ro", "RO", "ROM"},
+    {"ru", "RU", "RUS"}, {"sk", "SK", "SKY"}, {"sl", "SI", "SLV"}, {"sr", "RS", "SRB"},
+    {"sv", "SE", "SVE"}, {"sv", "FI", "SVF"}, {"th", "TH", "THA"}, {"tr", "TR", "TRK"},
+    {"uk", "UA", "UKR"}, {"vi", "VN", "VIT"}, {"zh", "CN", "CHS"}, {"zh", "TW", "CHT"},
+    {"zh", "HK", "ZHH"}, {"zh", "SG", "ZHI"}, {"zh", "MO", "ZHM"}, {"fa", "IR", "FAR"},
+    {"hi", "IN", "HIN"}, {"ms", "MY", "MSL"}, {"gl", "ES", "GLC"},
+};
+
+bool IsLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+char ToUpper(char c) {
+    return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char ToLower(char c) {
+    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+LocaleEnv LocaleEnvFromProcess() {
+    auto get = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    return {get("LC_ALL"), get("LC_MESSAGES"), get("LANG")};
+}
+
+std::string LanguageAbbreviation(std::string_view localeName) {
+    // language[_COUNTRY][.codeset][@modifier]
+    localeName = localeName.substr(0, localeName.find_first_of(".@"));
+    const std::size_t underscore = localeName.find('_');
+    std::string language(localeName.substr(0, underscore));
+    std::string country;
+    if (underscore != std::string_view::npos)
+        country = localeName.substr(underscore + 1);
+
+    for (char& c : language)
+        c = ToLower(c);
+    for (char& c : country)
+        c = ToUpper(c);
+    if (language.size() < 2 || language.size() > 3)
+        return {}; // also "C" and "POSIX"
+    for (const char c : language) {
+        if (!IsLower(c))
+            return {};
+    }
+    bool countryLetters = country.size() == 2;
+    for (const char c : country)
+        countryLetters = countryLetters && IsUpper(c);
+    if (!countryLetters)
+        country.clear(); // a region number such as es_419, or nonsense
+
+    const Abbreviation* main = nullptr;
+    for (const Abbreviation& row : kAbbreviations) {
+        if (row.language != language)
+            continue;
+        if (row.country == country)
+            return std::string(row.code);
+        if (main == nullptr)
+            main = &row;
+    }
+    std::string code{ToUpper(language[0]), ToUpper(language[1])};
+    if (!country.empty())
+        code += country[0];
+    else if (main != nullptr)
+        code = main->code;
+    return code;
+}
+
+std::string LanguageAbbreviation(const LocaleEnv& env) {
+    for (const std::string* value : {&env.lcAll, &env.lcMessages, &env.lang}) {
+        if (!value->empty())
+            return LanguageAbbreviation(*value);
+    }
+    return {};
+}
+
+std::string LanguageModulePath(std::string_view programFile, std::string_view code) {
+    const std::size_t slash = programFile.find_last_of('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    std::size_t dot = programFile.find_last_of('.');
+    if (dot == std::string_view::npos || dot <= nameStart)
+        dot = programFile.size(); // no extension: the code is appended
+    std::string path(programFile.substr(0, dot));
+    path += '.';
+    path += code;
+    return path;
+}
+
+std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
+                                                  std::string_view override,
+                                                  std::string_view abbreviation,
+                                                  std::string_view dataFolder) {
+    std::vector<std::string> candidates;
+    const std::size_t slash = programFile.find_last_of('/');
+    if (programFile.empty() || slash == std::string_view::npos || slash + 1 == programFile.size())
+        return candidates;
+    // A code is part of a file name: one that could leave the folder is no code.
+    if (override.find('/') != std::string_view::npos ||
+        override.find('\0') != std::string_view::npos)
+        override = {};
+
+    std::vector<std::string_view> codes;
+    if (!override.empty())
+        codes.push_back(override);
+    if (!abbreviation.empty()) {
+        codes.push_back(abbreviation);
+        codes.push_back(abbreviation.substr(0, 2));
+    }
+    const std::string_view fileName = programFile.substr(slash + 1);
+    for (const std::string_view code : codes) {
+        std::vector<std::string> paths{LanguageModulePath(programFile, code)};
+        if (!dataFolder.empty()) {
+            std::string folder(dataFolder);
+            if (folder.back() != '/')
+                folder += '/';
+            paths.push_back(folder + LanguageModulePath(fileName, code));
+        }
+        for (std::string& path : paths) {
+            bool repeat = false;
+            for (const std::string& known : candidates)
+                repeat = repeat || known == path;
+            if (!repeat)
+                candidates.push_back(std::move(path));
+        }
+    }
+    return candidates;
+}
+
+std::string ChooseLanguageModule(std::string_view programFile, std::string_view override,
+                                 const LocaleEnv& env, std::string_view dataFolder,
+                                 const std::function<bool(const std::string&)>& tryLoad) {
+    const std::string abbreviation = LanguageAbbreviation(env);
+    for (const std::string& candidate :
+         LanguageModuleCandidates(programFile, override, abbreviation, dataFolder)) {
+        if (tryLoad(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+std::string ProgramFilePath() {
+    std::string path(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0)
+            return {};
+        if (static_cast<std::size_t>(n) < path.size()) {
+            path.resize(static_cast<std::size_t>(n));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+namespace {
+
+// A translator that loads exactly the file it is given (QTranslator::load
+// with a file name would also try other names derived from it) and keeps the
+// file's bytes for as long as it lives.
+class ModuleTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool loadModule(const std::string& path) {
+        QFile file(QFile::decodeName(path.c_str()));
+        constexpr qint64 kMaxModuleSize = 64 * 1024 * 1024;
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxModuleSize)
+            return false;
+        QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        // The translator reads straight from the buffer: load first, then keep
+        // the buffer; a failed load leaves the translator empty.
+        if (!load(reinterpret_cast<const uchar*>(data.constData()), int(data.size())))
+            return false;
+        data_ = std::move(data);
+        return true;
+    }
+
+private:
+    QByteArray data_;
+};
+
+} // namespace
+
+std::string InstallLanguageResources(QCoreApplication& app) {
+    const std::string program = ProgramFilePath();
+    const std::string override = program.empty() ? std::string() : ReadLocaleOverride(program);
+    std::string dataFolder;
+    if (const std::size_t slash = program.find_last_of('/'); slash != std::string::npos)
+        dataFolder = program.substr(0, slash + 1) + LUMIVAR_DATA_FROM_BIN;
+
+    auto* module = new ModuleTranslator(&app);
+    const std::string chosen = ChooseLanguageModule(
+        program, override, LocaleEnvFromProcess(), dataFolder,
+        [module](const std::string& path) { return module->loadModule(path); });
+    if (!chosen.empty()) {
+        QCoreApplication::installTranslator(module);
+        return chosen;
+    }
+    delete module;
+    // German: the program's own texts, and Qt's German texts for its dialogs.
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
+    return {};
+}
+
+} // namespace lumivar

@@ -1,0 +1,73 @@
+// Which language the program speaks, chosen once at start.
+//
+// The German texts are built into the program. Other languages come from a
+// language module: a compiled Qt translation file named like the program file
+// with its extension replaced by a language code ("lumivar" has none, so the
+// code is appended: lumivar.ENU). It is looked for beside the program file and
+// then in the data folder of an installed program (<prefix>/share/lumivar).
+//
+// The codes tried, in order: the per-user override (localestore.h); then the
+// user's language as a three-letter abbreviation (ENU, DEU, FRA, ...) taken
+// from the locale environment; then that abbreviation's first two letters.
+// The first module that loads is used; when none does, the program stays
+// German.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QCoreApplication;
+
+namespace lumivar {
+
+// The locale variables that decide the language of messages, in POSIX order
+// of precedence.
+struct LocaleEnv {
+    std::string lcAll;
+    std::string lcMessages;
+    std::string lang;
+};
+
+LocaleEnv LocaleEnvFromProcess();
+
+// The three-letter abbreviation of a locale name such as "de_AT.UTF-8@euro":
+// from a table of the common language/country pairs (en_US ENU, en_GB ENG,
+// de_DE DEU, de_AT DEA, de_CH DES, fr_FR FRA, ...); a language alone gives
+// its main country's entry (de DEU). Any other pair gives the language code's
+// first two letters upper-cased followed by the country's first letter
+// (xx_YY XXY); an unknown language without a country gives just its two
+// letters. "C", "POSIX", empty or malformed names give "".
+std::string LanguageAbbreviation(std::string_view localeName);
+
+// The abbreviation of the first non-empty of LC_ALL, LC_MESSAGES, LANG.
+std::string LanguageAbbreviation(const LocaleEnv& env);
+
+// The program file's path with the extension of its file name replaced by
+// `code`, or `code` appended after a dot when the file name has none. A dot
+// in a folder name or at the start of the file name is no extension.
+std::string LanguageModulePath(std::string_view programFile, std::string_view code);
+
+// The module files to try, in order, without repeats. `dataFolder` (may be
+// empty) is searched after the program's own folder for each code.
+std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
+                                                  std::string_view override,
+                                                  std::string_view abbreviation,
+                                                  std::string_view dataFolder);
+
+// The first candidate that `tryLoad` loads, or "" for German.
+std::string ChooseLanguageModule(std::string_view programFile, std::string_view override,
+                                 const LocaleEnv& env, std::string_view dataFolder,
+                                 const std::function<bool(const std::string&)>& tryLoad);
+
+// The full path of the running program file, as the system reports it
+// (/proc/self/exe); empty when it cannot be told.
+std::string ProgramFilePath();
+
+// Chooses the language resources for this process and installs them in
+// `app`: the module's translator, or for German the German texts of Qt's own
+// dialogs. Returns the module file used, or "" for German.
+std::string InstallLanguageResources(QCoreApplication& app);
+
+} // namespace lumivar

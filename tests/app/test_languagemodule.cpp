@@ -1,0 +1,173 @@
+#include "languagemodule.h"
+
+#include <cctype>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+using lumivar::ChooseLanguageModule;
+using lumivar::LanguageAbbreviation;
+using lumivar::LanguageModulePath;
+using lumivar::LocaleEnv;
+
+namespace {
+
+TEST(LanguageAbbreviation, FromLocaleNames) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"en_US", "ENU"},
+        {"en_US.UTF-8", "ENU"},
+        {"en_GB.UTF-8", "ENG"},
+        {"de_DE", "DEU"},
+        {"de_AT.utf8", "DEA"},
+        {"de_CH", "DES"},
+        {"de_DE@euro", "DEU"},
+        {"fr_FR", "FRA"},
+        {"fr_CA", "FRC"},
+        {"pt_BR", "PTB"},
+        {"de", "DEU"},
+        {"en", "ENU"},
+        {"EN_us", "ENU"},
+        {"xx_YY", "XXY"},
+        {"de_BE", "DEB"},
+        {"fil_PH", "FIP"},
+        {"xx", "XX"},
+        {"es_419.UTF-8", "ESN"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"C.UTF-8", ""},
+        {"", ""},
+        {"../../etc", ""},
+        {"d3_DE", ""},
+        {"en_U/", "ENU"},
+    };
+    for (const auto& [name, code] : cases)
+        EXPECT_EQ(LanguageAbbreviation(name), code) << name;
+}
+
+TEST(LanguageAbbreviation, FirstNonEmptyOfLcAllLcMessagesLang) {
+    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"de_AT", "fr_FR", "en_GB"}), "DEA");
+    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"", "fr_FR", "en_GB"}), "FRA");
+    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"", "", "en_GB"}), "ENG");
+    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"C", "", "en_GB"}), "");
+    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"", "", ""}), "");
+}
+
+TEST(LanguageModulePath, ReplacesOrAppendsTheExtension) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"/opt/lumivar", "/opt/lumivar.ENU"},
+        {"/opt/LUMIVAR.EXE", "/opt/LUMIVAR.ENU"},
+        {"/opt/v1.2/lumivar", "/opt/v1.2/lumivar.ENU"},
+        {"/home/u/.local/bin/lumivar", "/home/u/.local/bin/lumivar.ENU"},
+        {"/opt/.lumivar", "/opt/.lumivar.ENU"},
+        {"/a b/x.y.z", "/a b/x.y.ENU"},
+        {"/opt/lumivar.", "/opt/lumivar.ENU"},
+        {"lumivar", "lumivar.ENU"},
+    };
+    for (const auto& [program, module] : cases)
+        EXPECT_EQ(LanguageModulePath(program, "ENU"), module) << program;
+}
+
+struct Choice {
+    const char* what;
+    std::string program;
+    std::string override;
+    LocaleEnv env;
+    std::map<std::string, bool> modules; // file -> loads (false: present but corrupt)
+    std::string expected;                // "" = German
+};
+
+class ModuleChoice : public ::testing::TestWithParam<Choice> {};
+
+TEST_P(ModuleChoice, FirstModuleThatLoadsOrGerman) {
+    const Choice& c = GetParam();
+    std::vector<std::string> tried;
+    const std::string chosen = ChooseLanguageModule(
+        c.program, c.override, c.env, "/usr/share/lumivar", [&](const std::string& file) {
+            tried.push_back(file);
+            const auto it = c.modules.find(file);
+            return it != c.modules.end() && it->second;
+        });
+    EXPECT_EQ(chosen, c.expected) << c.what;
+    // Nothing is tried after the module that loaded.
+    if (!chosen.empty()) {
+        EXPECT_EQ(tried.back(), chosen) << c.what;
+    }
+}
+
+const std::string kProgram = "/opt/photo tools/lumivar";
+const std::string kEnu = "/opt/photo tools/lumivar.ENU";
+const std::string kDataEnu = "/usr/share/lumivar/lumivar.ENU";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModuleChoice,
+    ::testing::Values(
+        Choice{"no override, C locale", kProgram, "", {"", "", "C"}, {{kEnu, true}}, ""},
+        Choice{"override ENU", kProgram, "ENU", {"", "", "C"}, {{kEnu, true}}, kEnu},
+        Choice{"override, module missing", kProgram, "ENU", {"", "", "C"}, {}, ""},
+        Choice{"override, module corrupt", kProgram, "ENU", {}, {{kEnu, false}}, ""},
+        Choice{"override missing, user's language used",
+               kProgram,
+               "ENU",
+               {"", "", "fr_FR.UTF-8"},
+               {{"/opt/photo tools/lumivar.FRA", true}},
+               "/opt/photo tools/lumivar.FRA"},
+        Choice{"user's language ENU, no override",
+               kProgram,
+               "",
+               {"", "", "en_US.UTF-8"},
+               {{kEnu, true}},
+               kEnu},
+        Choice{"en_GB does not reach ENU", kProgram, "", {"", "", "en_GB"}, {{kEnu, true}}, ""},
+        Choice{"two-letter fallback",
+               kProgram,
+               "",
+               {"", "", "en_GB"},
+               {{"/opt/photo tools/lumivar.EN", true}},
+               "/opt/photo tools/lumivar.EN"},
+        Choice{"corrupt module skipped for the next code",
+               kProgram,
+               "ENU",
+               {"", "", "en_US"},
+               {{kEnu, false}, {kDataEnu, false}, {"/opt/photo tools/lumivar.EN", true}},
+               "/opt/photo tools/lumivar.EN"},
+        Choice{"installed module in the data folder",
+               kProgram,
+               "ENU",
+               {},
+               {{kDataEnu, true}},
+               kDataEnu},
+        Choice{"module beside the program comes first",
+               kProgram,
+               "ENU",
+               {},
+               {{kEnu, true}, {kDataEnu, true}},
+               kEnu},
+        Choice{"LC_ALL=C overrides LANG", kProgram, "", {"C", "", "en_US"}, {{kEnu, true}}, ""},
+        Choice{"LC_MESSAGES before LANG",
+               kProgram,
+               "",
+               {"", "en_US", "de_DE"},
+               {{kEnu, true}, {"/opt/photo tools/lumivar.DEU", true}},
+               kEnu},
+        Choice{"no program path", "", "ENU", {"", "", "en_US"}, {{".ENU", true}}, ""},
+        Choice{"override that leaves the folder",
+               kProgram,
+               "/../x",
+               {},
+               {{kProgram + "./../x", true}},
+               ""},
+        Choice{"program with an extension",
+               "/opt/v1.0/LUMIVAR.EXE",
+               "ENU",
+               {},
+               {{"/opt/v1.0/LUMIVAR.ENU", true}},
+               "/opt/v1.0/LUMIVAR.ENU"}),
+    [](const ::testing::TestParamInfo<Choice>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p != '\0'; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+} // namespace
