@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -172,11 +173,16 @@ double ReadNumber(std::string_view text) {
 }
 
 std::string FormatNumber(double value, int decimals) {
-    if (std::isnan(value)) {
-        return std::signbit(value) ? "-NAN" : "+NAN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "+INF";
+    // Infinities and NaNs are told apart by their bits: a comparison would
+    // raise the invalid-operation exception for a signalling NaN.
+    const auto bits = std::bit_cast<uint64_t>(value);
+    constexpr uint64_t kExponentBits = 0x7ff0'0000'0000'0000;
+    if ((bits & kExponentBits) == kExponentBits) {
+        const bool isNan = (bits & ~(kExponentBits | uint64_t{1} << 63)) != 0;
+        if (isNan) {
+            return std::signbit(value) ? "-NAN" : "+NAN";
+        }
+        return std::signbit(value) ? "-INF" : "+INF";
     }
     // The boxes show 2 or 3 decimals; more would break the 19-digit and the
     // length limits.

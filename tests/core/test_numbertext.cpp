@@ -1,6 +1,7 @@
 // Number text of the boxes: reading a box's text and writing a result.
 #include "numbertext.h"
 
+#include <bit>
 #include <cfenv>
 #include <charconv>
 #include <clocale>
@@ -192,6 +193,8 @@ TEST(FormatNumber, RoundingAndSigns) {
         {-kInf, 2, "-INF"},
         {std::numeric_limits<double>::quiet_NaN(), 2, "+NAN"},
         {-std::numeric_limits<double>::quiet_NaN(), 3, "-NAN"},
+        {std::numeric_limits<double>::signaling_NaN(), 2, "+NAN"},
+        {std::bit_cast<double>(uint64_t{0xfff0'0000'0008'0000}), 2, "-NAN"}, // signalling
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -247,8 +250,10 @@ TEST(NumberText, RaisesNoFloatingPointFault) {
         ReadNumber(text);
         EXPECT_EQ(std::fetestexcept(kFaults), 0) << text;
     }
+    // A signalling NaN too (found by the fuzzer: a comparison raised "invalid").
+    const double signalling = std::bit_cast<double>(uint64_t{0xfff0'0000'0008'0000});
     for (const double v :
-         {std::numeric_limits<double>::quiet_NaN(), -kInf, kMax, -kDenormMin, 1e40}) {
+         {std::numeric_limits<double>::quiet_NaN(), signalling, -kInf, kMax, -kDenormMin, 1e40}) {
         std::feclearexcept(FE_ALL_EXCEPT);
         FormatNumber(v, 2);
         EXPECT_EQ(std::fetestexcept(kFaults), 0) << v;
