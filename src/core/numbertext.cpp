@@ -70,8 +70,9 @@ double ReadNumber(std::string_view text) {
     }
 
     // Significant digits (leading zeros dropped, at most 19 kept) and the
-    // power of ten that scales them.
-    std::array<char, kMaxDigits> digits{};
+    // power of ten that scales them. The digits are collected where
+    // std::from_chars will read them, with room for "e" and the power behind.
+    std::array<char, kMaxDigits + 24> digits;
     int count = 0;
     int64_t scale = 0;
     bool anyDigit = false;
@@ -83,7 +84,7 @@ double ReadNumber(std::string_view text) {
             continue;
         }
         if (count < kMaxDigits) {
-            digits[count++] = *p;
+            digits[static_cast<size_t>(count++)] = *p;
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         } else {
             ++scale;
@@ -98,7 +99,7 @@ double ReadNumber(std::string_view text) {
                 continue;
             }
             if (count < kMaxDigits) {
-                digits[count++] = *p;
+                digits[static_cast<size_t>(count++)] = *p;
                 mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
                 --scale;
             }
@@ -137,8 +138,8 @@ double ReadNumber(std::string_view text) {
         return Signed(negative, std::numeric_limits<double>::infinity());
     }
 
-    // The text's leading zeros can move the scale by the length of the text;
-    // keep the sum within the range that decides overflow and underflow.
+    // Far outside the range of a double the answer is known; this also keeps
+    // the power small for the conversion below.
     int64_t power = scale + exponent;
     const int64_t leading = power + count - 1; // decimal exponent of the first digit
     if (leading > 310) {
@@ -156,16 +157,12 @@ double ReadNumber(std::string_view text) {
                                           : m * kExactPowers[static_cast<size_t>(power)]);
     }
 
-    std::array<char, kMaxDigits + 8> buffer{};
-    char* out = buffer.data();
-    for (int i = 0; i < count; ++i) {
-        *out++ = digits[static_cast<size_t>(i)];
-    }
+    char* out = digits.data() + count;
     *out++ = 'e';
-    out = std::to_chars(out, buffer.data() + buffer.size(), power).ptr;
+    out = std::to_chars(out, digits.data() + digits.size(), power).ptr;
 
     double value = 0.0;
-    const auto result = std::from_chars(buffer.data(), out, value);
+    const auto result = std::from_chars(digits.data(), out, value);
     if (result.ec == std::errc::result_out_of_range) {
         value = leading > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
