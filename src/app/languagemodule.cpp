@@ -216,8 +216,8 @@ public:
         if (file.error() != QFileDevice::NoError)
             return false;
         // The translator reads straight from the buffer: load first, then keep
-        // the buffer; a failed load leaves the translator empty.
-        if (!load(reinterpret_cast<const uchar*>(data.constData()), int(data.size())))
+        // the buffer. A module without a single text counts as not loading.
+        if (!load(reinterpret_cast<const uchar*>(data.constData()), int(data.size())) || isEmpty())
             return false;
         data_ = std::move(data);
         return true;
@@ -235,10 +235,15 @@ std::string InstallLanguageResources(QCoreApplication& app) {
     std::string dataFolder;
     if (const std::size_t slash = program.find_last_of('/'); slash != std::string::npos)
         dataFolder = program.substr(0, slash + 1) + LUMIVAR_DATA_FROM_BIN;
+    return InstallLanguageResources(app, program, override, LocaleEnvFromProcess(), dataFolder);
+}
 
+std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,
+                                     const std::string& override, const LocaleEnv& env,
+                                     const std::string& dataFolder) {
     auto* module = new ModuleTranslator(&app);
     const std::string chosen = ChooseLanguageModule(
-        program, override, LocaleEnvFromProcess(), dataFolder,
+        programFile, override, env, dataFolder,
         [module](const std::string& path) { return module->loadModule(path); });
     if (!chosen.empty()) {
         QCoreApplication::installTranslator(module);

@@ -67,7 +67,13 @@ std::string ProgramFilePath();
 
 // Chooses the language resources for this process and installs them in
 // `app`: the module's translator, or for German the German texts of Qt's own
-// dialogs. Returns the module file used, or "" for German.
+// dialogs. Returns the module file used, or "" for German. Runs once, before
+// the window is created.
 std::string InstallLanguageResources(QCoreApplication& app);
+
+// The same for a given program file, override, locale and data folder.
+std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,
+                                     const std::string& override, const LocaleEnv& env,
+                                     const std::string& dataFolder);
 
 } // namespace lumivar

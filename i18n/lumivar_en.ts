@@ -1,0 +1,217 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="de_DE">
+<context>
+    <name>Lumivar</name>
+    <message>
+        <source>Ungültige Gleitkommaoperation</source>
+        <translation>Invalid floating point operation</translation>
+    </message>
+    <message>
+        <source>Gleitkommadivision durch Null</source>
+        <translation>Floating point division by zero</translation>
+    </message>
+    <message>
+        <source>Gleitkommaüberlauf</source>
+        <translation>Floating point overflow</translation>
+    </message>
+    <message>
+        <source>pow: OVERFLOW error</source>
+        <translation>pow: OVERFLOW error</translation>
+    </message>
+</context>
+<context>
+    <name>LumivarForm</name>
+    <message>
+        <source>Lumivar</source>
+        <translation>Lumivar</translation>
+    </message>
+    <message>
+        <source>Berechnen</source>
+        <translation>Calculate</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Neustart</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Objektgröße [mm]</source>
+        <translation>Object size [mm]</translation>
+    </message>
+    <message>
+        <source>Bildgröße [mm]</source>
+        <translation>Image size [mm]</translation>
+    </message>
+    <message>
+        <source>Bildwinkel</source>
+        <translation>Angle of view</translation>
+    </message>
+    <message>
+        <source>Hyp. Entf. [m]</source>
+        <translation>Hyperfocal [m]</translation>
+    </message>
+    <message>
+        <source>Min Entf. [m]</source>
+        <translation>Near limit [m]</translation>
+    </message>
+    <message>
+        <source>Entfernung [m]</source>
+        <translation>Distance [m]</translation>
+    </message>
+    <message>
+        <source>Brennweite [mm]</source>
+        <translation>Focal length [mm]</translation>
+    </message>
+    <message>
+        <source>Vergrößerung</source>
+        <translation>Repro. ratio 1:</translation>
+    </message>
+    <message>
+        <source>Blende</source>
+        <translation>Aperture</translation>
+    </message>
+    <message>
+        <source>Max. Entf. [m]</source>
+        <translation>Far limit [m]</translation>
+    </message>
+    <message>
+        <source>KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7&quot;: 5,7mm * 7,6mm,   1/1,8&quot;: 5,32mm * 7,18mm</source>
+        <translation>FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7&quot;: 5.7mm * 7.6mm,   1/1.8&quot;: 5.32mm * 7.18mm</translation>
+    </message>
+</context>
+<context>
+    <name>PopupMenu1</name>
+    <message>
+        <source>1/2,3&quot;</source>
+        <translation>1/2.3&quot;</translation>
+    </message>
+    <message>
+        <source>Breite (6,16mm)</source>
+        <translation>Width (6.16mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (4,62mm)</source>
+        <translation>Height (4.62mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (7,7mm)</source>
+        <translation>Diagonal (7.7mm)</translation>
+    </message>
+    <message>
+        <source>1/1,8 &quot;</source>
+        <translation>1/1.8&quot;</translation>
+    </message>
+    <message>
+        <source>Breite (7,18mm)</source>
+        <translation>Width (7.18mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (5,32mm)</source>
+        <translation>Height (5.32mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (8,93mm)</source>
+        <translation>Diagonal (8.93mm)</translation>
+    </message>
+    <message>
+        <source>1/1,7 &quot;</source>
+        <translation>1/1.7&quot;</translation>
+    </message>
+    <message>
+        <source>Breite (7,6mm)</source>
+        <translation>Width (7.6mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (5,7mm)</source>
+        <translation>Height (5.7mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (9,5mm)</source>
+        <translation>Diagonal (9.5mm)</translation>
+    </message>
+    <message>
+        <source>Samsung A55</source>
+        <translation>Samsung A55</translation>
+    </message>
+    <message>
+        <source>Breite (8,16mm)</source>
+        <translation>Width (8.16mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (6,12mm)</source>
+        <translation>Height (6.12mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (10,12mm)</source>
+        <translation>Diagonal (10.12mm)</translation>
+    </message>
+    <message>
+        <source>Nikon-1</source>
+        <translation>Nikon-1</translation>
+    </message>
+    <message>
+        <source>Breite (13,2mm)</source>
+        <translation>Width (13.2mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (8,8mm)</source>
+        <translation>Height (8.8mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (15,86mm)</source>
+        <translation>Diagonal (15.86mm)</translation>
+    </message>
+    <message>
+        <source>(Micro) Four Thirds</source>
+        <translation>(Micro) Four Thirds</translation>
+    </message>
+    <message>
+        <source>Breite (17,31mm)</source>
+        <translation>Width (17.31mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (12,98mm)</source>
+        <translation>Height (12.98mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (21,63mm)</source>
+        <translation>Diagonal (21.63mm)</translation>
+    </message>
+    <message>
+        <source>APS (Nikon)</source>
+        <translation>APS (Nikon)</translation>
+    </message>
+    <message>
+        <source>Breite (23,6mm)</source>
+        <translation>Width (23.6mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (15,8mm)</source>
+        <translation>Height (15.8mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (28,4mm)</source>
+        <translation>Diagonal (28.4mm)</translation>
+    </message>
+    <message>
+        <source>Kleinbild</source>
+        <translation>Full frame</translation>
+    </message>
+    <message>
+        <source>Breite (36mm)</source>
+        <translation>Width (36mm)</translation>
+    </message>
+    <message>
+        <source>Höhe (24mm)</source>
+        <translation>Height (24mm)</translation>
+    </message>
+    <message>
+        <source>Diagonale (43,27mm)</source>
+        <translation>Diagonal (43.27mm)</translation>
+    </message>
+</context>
+</TS>

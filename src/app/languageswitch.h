@@ -1,0 +1,24 @@
+// The language button: the window cannot change its language while it runs,
+// so the button stores the wanted language as the per-user override of this
+// program file, starts the program file anew and ends this instance. The new
+// instance chooses its language at start (languagemodule.h).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace lumivar {
+
+// Starts the program file as a new process with no arguments; true when it
+// started.
+using ProgramStarter = std::function<bool(const QString& programFile)>;
+
+// ButtonLanguageClick, given the language button's caption: "English" (the
+// German window) stores the override "ENU", any other caption removes it.
+// Then the program file that runs this process is started again, without
+// arguments and without a shell, and the application is told to end with
+// exit code 0 - also when the start failed. The caller must not go on using
+// the window. Returns whether the new instance started.
+bool ButtonLanguageClick(const QString& languageButtonCaption, const ProgramStarter& start = {});
+
+} // namespace lumivar

@@ -1,0 +1,110 @@
+// reaper LOG PROGRAM [ARG...]
+//
+// Runs PROGRAM as a child and stays around as a child subreaper: a process
+// orphaned below it (such as the detached new instance a program starts of
+// itself) becomes its child. Every child's end is appended to LOG as
+// "PID exit CODE" or "PID signal NUMBER"; the first line is "started PID".
+// Ends when no child is left. SIGTERM or SIGINT passes SIGTERM on to every
+// child, so a test can clean up whatever is still running below it.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) {
+    stopRequested = 1;
+}
+
+// Sends SIGTERM to every process whose parent is this one.
+void TerminateChildren() {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: comm may hold blanks and parentheses.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+    ::closedir(proc);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: reaper LOG PROGRAM [ARG...]\n");
+        return 2;
+    }
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::perror("reaper: prctl");
+        return 2;
+    }
+    FILE* log = std::fopen(argv[1], "a");
+    if (log == nullptr) {
+        std::perror("reaper: log");
+        return 2;
+    }
+    std::setvbuf(log, nullptr, _IOLBF, 0);
+
+    struct sigaction action {};
+    action.sa_handler = RequestStop; // no SA_RESTART: waitpid returns EINTR
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("reaper: fork");
+        return 2;
+    }
+    if (child == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGINT, SIG_DFL);
+        ::execv(argv[2], argv + 2);
+        std::_Exit(127);
+    }
+    std::fprintf(log, "started %d\n", static_cast<int>(child));
+
+    for (;;) {
+        if (stopRequested) {
+            stopRequested = 0;
+            TerminateChildren();
+        }
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR)
+                continue;
+            break; // ECHILD: nothing left below
+        }
+        if (WIFEXITED(status))
+            std::fprintf(log, "%d exit %d\n", static_cast<int>(pid), WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            std::fprintf(log, "%d signal %d\n", static_cast<int>(pid), WTERMSIG(status));
+    }
+    std::fclose(log);
+    return 0;
+}

@@ -1,0 +1,268 @@
+// The window with the English language module, and the loading of modules
+// from real files: a module that loads makes the window English, one that
+// does not leaves it German.
+#include "errorbox.h"
+#include "fault.h"
+#include "languagemodule.h"
+#include "languageswitch.h"
+#include "localestore.h"
+#include "lumivarwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+#include <memory>
+
+using namespace lumivar;
+
+Q_DECLARE_METATYPE(lumivar::FaultKind)
+
+namespace {
+
+// Captures what the error box would show.
+struct ErrorCapture {
+    QStringList texts;
+    ErrorPresenter previous;
+    ErrorCapture() {
+        previous =
+            SetErrorPresenter([this](const QString&, const QString& text) { texts << text; });
+    }
+    ~ErrorCapture() { SetErrorPresenter(previous); }
+};
+
+void RemoveTranslators() {
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>())
+        delete translator; // also takes it out of the application
+}
+
+} // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir{QDir::tempPath() + "/lumivar language XXXXXX"};
+    std::string program;
+
+    std::string install(const std::string& override, const LocaleEnv& env = {"", "", "C"}) {
+        RemoveTranslators();
+        return InstallLanguageResources(*qApp, program, override, env, {});
+    }
+
+    void putModule(const QByteArray& content) {
+        const QString path = QFile::decodeName(program.c_str()) + ".ENU";
+        QFile::remove(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    void putEnglishModule() {
+        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
+        QVERIFY2(module.open(QIODevice::ReadOnly), LUMIVAR_LANGUAGE_MODULE);
+        putModule(module.readAll());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        program = QFile::encodeName(dir.filePath("photo tools/lumivar")).toStdString();
+        QVERIFY(QDir(dir.path()).mkpath("photo tools"));
+    }
+    void cleanup() { RemoveTranslators(); }
+
+    void englishCaptions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("labels");
+        QTest::newRow("Label4") << "Label4"
+                                << "Object size [mm]"
+                                << "EditObjektGroesse";
+        QTest::newRow("Label5") << "Label5"
+                                << "Image size [mm]"
+                                << "EditBildGroesse";
+        QTest::newRow("Label7") << "Label7"
+                                << "Angle of view"
+                                << "EditBildwinkel";
+        QTest::newRow("Label1") << "Label1"
+                                << "Hyperfocal [m]"
+                                << "EditHyperfokaleDistanz";
+        QTest::newRow("Label8") << "Label8"
+                                << "Near limit [m]"
+                                << "EditMinDistanz";
+        QTest::newRow("LabelDistanz") << "LabelDistanz"
+                                      << "Distance [m]"
+                                      << "EditDistanz";
+        QTest::newRow("Label2") << "Label2"
+                                << "Focal length [mm]"
+                                << "EditBrennweite";
+        QTest::newRow("LabelFaktor") << "LabelFaktor"
+                                     << "Repro. ratio 1:"
+                                     << "EditVergrFaktor";
+        QTest::newRow("Label3") << "Label3"
+                                << "Aperture"
+                                << "EditBlende";
+        QTest::newRow("Label9") << "Label9"
+                                << "Far limit [m]"
+                                << "EditMaxDistanz";
+        QTest::newRow("Label6") << "Label6"
+                                << "FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7\": 5.7mm * "
+                                   "7.6mm,   1/1.8\": 5.32mm * 7.18mm"
+                                << "";
+        QTest::newRow("ButtonRechneDistanz") << "ButtonRechneDistanz"
+                                             << "Calculate"
+                                             << "";
+        QTest::newRow("ButtonRechneVergr") << "ButtonRechneVergr"
+                                           << "Calculate"
+                                           << "";
+        QTest::newRow("ButtonLanguage") << "ButtonLanguage"
+                                        << "Deutsch"
+                                        << "";
+        QTest::newRow("ButtonNeustart") << "ButtonNeustart"
+                                        << "Clear"
+                                        << "";
+    }
+    void englishCaptions() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, labels);
+        putEnglishModule();
+        QCOMPARE(install("ENU"), program + ".ENU");
+        LumivarWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QWidget* widget = window.findChild<QWidget*>(name);
+        QVERIFY(widget);
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            QCOMPARE(label->text(), caption);
+        else
+            QCOMPARE(qobject_cast<QPushButton*>(widget)->text(), caption);
+        // The caption fits: inside the window and clear of its box, for the
+        // two labels that turn bold also in bold.
+        QVERIFY(window.rect().contains(widget->geometry()));
+        if (!labels.isEmpty()) {
+            QFont font = widget->font();
+            font.setBold(name == "LabelDistanz" || name == "LabelFaktor");
+            const int width = QFontMetrics(font).horizontalAdvance(caption);
+            QVERIFY2(widget->x() + width <= window.findChild<QLineEdit*>(labels)->x(),
+                     qPrintable(QString::number(width)));
+        }
+    }
+
+    void englishPresetMenu() {
+        putEnglishModule();
+        QCOMPARE(install("ENU"), program + ".ENU");
+        LumivarWindow window;
+        QStringList formats;
+        for (QAction* action : window.presetMenu()->actions())
+            formats << action->text().remove('&');
+        QCOMPARE(formats, (QStringList{"1/2.3\"", "1/1.8\"", "1/1.7\"", "Samsung A55", "Nikon-1",
+                                       "(Micro) Four Thirds", "APS (Nikon)", "Full frame"}));
+        QStringList fullFrame;
+        for (QAction* action : window.presetMenu()->actions().last()->menu()->actions())
+            fullFrame << action->text().remove('&');
+        QCOMPARE(fullFrame, (QStringList{"Width (36mm)", "Height (24mm)", "Diagonal (43.27mm)"}));
+        // The texts written stay numbers with a decimal point.
+        window.presetMenu()->findChild<QAction*>("Diagonale4327mm")->trigger();
+        QCOMPARE(window.findChild<QLineEdit*>("EditBildGroesse")->text(), QString("43.27"));
+    }
+
+    void englishFaultMessages_data() {
+        QTest::addColumn<FaultKind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("invalid") << FaultKind::InvalidOperation
+                                 << "Invalid floating point operation";
+        QTest::newRow("zero") << FaultKind::DivisionByZero << "Floating point division by zero";
+        QTest::newRow("overflow") << FaultKind::Overflow << "Floating point overflow";
+    }
+    void englishFaultMessages() {
+        QFETCH(FaultKind, kind);
+        QFETCH(QString, text);
+        putEnglishModule();
+        QCOMPARE(install("ENU"), program + ".ENU");
+        QCOMPARE(FaultText(kind), text);
+    }
+
+    void englishFaultShownByTheWindow() {
+        putEnglishModule();
+        QCOMPARE(install("ENU"), program + ".ENU");
+        LumivarWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ErrorCapture errors;
+        QLineEdit* focal = window.findChild<QLineEdit*>("EditBrennweite");
+        focal->setFocus();
+        QTest::keyClicks(focal, "+NAN");
+        QCOMPARE(errors.texts, QStringList{"Invalid floating point operation."});
+    }
+
+    // Modules that are there but do not load are passed over.
+    void unloadableModuleLeavesTheWindowGerman_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("ENU\n");
+        const QByteArray magic("\x3c\xb8\x64\x18\xca\xef\x9c\x95\xcd\x21\x1c\xbf\x60\xa1\xbd\xdd",
+                               16);
+        QTest::newRow("half a header") << magic.left(8);
+        QTest::newRow("header and nonsense") << magic + QByteArray("\x42\xff\xff\xff\xff", 5);
+        QTest::newRow("program") << QByteArray("\x7f"
+                                               "ELF\x02\x01\x01",
+                                               7);
+    }
+    void unloadableModuleLeavesTheWindowGerman() {
+        QFETCH(QByteArray, content);
+        putModule(content);
+        QCOMPARE(install("ENU"), std::string());
+        LumivarWindow window;
+        QCOMPARE(window.findChild<QPushButton*>("ButtonLanguage")->text(), QString("English"));
+        QCOMPARE(FaultText(FaultKind::Overflow), QString("Gleitkommaüberlauf"));
+    }
+
+    void userLanguageChoosesTheModuleWithoutOverride() {
+        putEnglishModule();
+        QCOMPARE(install("", {"", "", "en_US.UTF-8"}), program + ".ENU");
+        QCOMPARE(install("", {"", "", "en_GB.UTF-8"}), std::string());
+        QCOMPARE(install("", {"", "", "de_DE.UTF-8"}), std::string());
+    }
+
+    // The button handler stores by the caption and starts exactly the
+    // running program file; the start itself is replaced here, so the test
+    // program does not start itself.
+    void languageButtonStoresAndRestartsThisProgramFile_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("German window") << "English" << true << "ENU";
+        QTest::newRow("English window") << "Deutsch" << true << "";
+        QTest::newRow("not exactly English") << "english" << true << "";
+        QTest::newRow("start fails") << "English" << false << "ENU";
+    }
+    void languageButtonStoresAndRestartsThisProgramFile() {
+        QFETCH(QString, caption);
+        QFETCH(bool, starts);
+        QFETCH(QString, stored);
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        const std::string self = ProgramFilePath();
+        WriteLocaleOverride(self, "DEU");
+        QStringList started;
+        const bool result = ButtonLanguageClick(caption, [&](const QString& file) {
+            started << file;
+            return starts;
+        });
+        QCOMPARE(result, starts);
+        QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
+        QCOMPARE(QString::fromStdString(ReadLocaleOverride(self)), stored);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "test_language.moc"
