@@ -1,0 +1,21 @@
+#include "lumivarapplication.h"
+
+#include "errorbox.h"
+
+#include <exception>
+
+namespace lumivar {
+
+LumivarApplication::LumivarApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool LumivarApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& exception) {
+        // The rest of the failing handler is skipped; whatever it wrote stays.
+        ShowErrorBox(QString::fromLocal8Bit(exception.what()));
+    }
+    return false;
+}
+
+} // namespace lumivar

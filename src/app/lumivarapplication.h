@@ -1,0 +1,18 @@
+// The application object: a QApplication that shows an exception escaping
+// an event handler in the error box and then goes on with the next event.
+#pragma once
+
+#include <QApplication>
+
+namespace lumivar {
+
+class LumivarApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    LumivarApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace lumivar

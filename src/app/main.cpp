@@ -1,0 +1,97 @@
+// Lumivar: start-up and shutdown.
+//
+// The program takes no command-line arguments: Qt is given the program name
+// alone, so nothing on the command line changes what it does (the platform is
+// still chosen by the environment, e.g. QT_QPA_PLATFORM). It opens its one
+// window, shows any failure in the error box and always ends with exit code 0;
+// only where there is no display at all does it say so and end with 1.
+
+#include "errorbox.h"
+#include "lumivarapplication.h"
+#include "lumivarwindow.h"
+
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+void ExplainNoDisplay(const char* detail) {
+    std::fprintf(stderr, "lumivar: no display to open the window on%s%s\n", detail ? ": " : ".",
+                 detail ? detail : "");
+    std::fprintf(stderr, "lumivar: run it from a desktop session, or set DISPLAY "
+                         "(for example under xvfb-run).\n");
+}
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+// While the application object connects to the display, a failure to do so
+// ends the program with a plain explanation instead of Qt's abort.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (type == QtFatalMsg) {
+        ExplainNoDisplay(qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The window speaks German, which is built into the program. Qt's own texts
+// (the edit menu of the boxes, the buttons of message boxes) come from Qt's
+// German catalogue. The choice of a language module belongs here, before the
+// window is created.
+void installTranslations(QApplication& app) {
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QStringLiteral("qtbase_de"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (!HasDisplay()) {
+        ExplainNoDisplay(nullptr);
+        return EXIT_FAILURE;
+    }
+
+    static char fallbackName[] = "lumivar";
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int qtArgc = 1;
+
+    previousMessageHandler = qInstallMessageHandler(StartupMessageHandler);
+    lumivar::LumivarApplication app(qtArgc, qtArgv);
+    qInstallMessageHandler(previousMessageHandler);
+
+    QApplication::setApplicationName(QString::fromLatin1(lumivar::kAppTitle));
+    QApplication::setDesktopFileName(QStringLiteral("lumivar"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumivar/lumivar.png")));
+
+    try {
+        installTranslations(app);
+        lumivar::LumivarWindow window;
+        window.show();
+        QApplication::exec();
+    } catch (const std::exception& exception) {
+        lumivar::ShowErrorBox(QString::fromLocal8Bit(exception.what()));
+    }
+    return 0;
+}
