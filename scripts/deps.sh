@@ -9,7 +9,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-translations-l10n qt6-qpa-plugins libgl-dev libxkbcommon-dev
     fontconfig fonts-liberation
-    xvfb xauth x11-utils xdotool imagemagick
+    xvfb xauth x11-utils xdotool imagemagick python3 libx11-6 libxtst6 libxdamage1
+    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
     clang libclang-rt-14-dev
     locales
 )

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Without a display the program says so in plain words and ends with a
+# non-zero exit code, instead of Qt's abort.
+# Usage: no_display.sh PROGRAM
+set -uo pipefail
+program=$1
+failures=0
+check() { # description, then the environment changes
+    local what=$1 output code
+    shift
+    output=$(env "$@" "$program" 2>&1 >/dev/null)
+    code=$?
+    if [[ $code -eq 0 || $code -gt 128 ]]; then
+        echo "FAIL ($what): exit code $code" >&2
+        failures=$((failures + 1))
+    fi
+    if ! grep -q "no display to open the window on" <<<"$output"; then
+        echo "FAIL ($what): message was: $output" >&2
+        failures=$((failures + 1))
+    fi
+}
+check "nothing set" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+check "unreachable X display" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:7391
+((failures == 0)) && echo "no display: passed"
+exit $((failures > 0))

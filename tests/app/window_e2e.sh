@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# End to end under an X server (run it inside xvfb-run): the built program
+# maps a 530 x 239 window titled "Lumivar" although its command line asks for
+# another platform, a second instance runs beside it, and closing each window
+# ends its process with exit code 0.
+# Usage: window_e2e.sh PROGRAM
+set -uo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+
+window_of() { # waits for the mapped window of a pid; prints its id
+    local pid=$1 id=
+    for _ in $(seq 100); do
+        id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Lumivar$' 2>/dev/null | head -1)
+        [[ -n $id ]] && break
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+check_window() {
+    local id=$1 info
+    info=$(xwininfo -id "$id")
+    grep -q 'Width: 530$' <<<"$info" || fail "window width: $(grep Width <<<"$info")"
+    grep -q 'Height: 239$' <<<"$info" || fail "window height: $(grep Height <<<"$info")"
+    grep -q 'Map State: IsViewable' <<<"$info" || fail "window is not viewable"
+    [[ $(xdotool getwindowname "$id") == Lumivar ]] || fail "title is not Lumivar"
+}
+
+close_and_wait() { # closes a window like a window manager and checks the exit code
+    local pid=$1 id=$2 code
+    python3 "$here/xclose.py" "$id"
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "process $pid still runs after its window was closed"
+        kill "$pid"
+        return
+    fi
+    wait "$pid"
+    code=$?
+    [[ $code -eq 0 ]] || fail "exit code $code after closing the window"
+}
+
+# Arguments that Qt would act on, and others: all are ignored.
+"$program" -platform offscreen --nonsense >/dev/null 2>&1 &
+first=$!
+"$program" "$program" -style windows >/dev/null 2>&1 &
+second=$!
+first_window=$(window_of "$first")
+second_window=$(window_of "$second")
+[[ -n $first_window ]] || fail "the first instance mapped no window"
+[[ -n $second_window ]] || fail "the second instance mapped no window"
+[[ -n $first_window ]] && check_window "$first_window"
+[[ -n $second_window ]] && check_window "$second_window"
+[[ -n $first_window ]] && close_and_wait "$first" "$first_window"
+[[ -n $second_window ]] && close_and_wait "$second" "$second_window"
+
+((failures == 0)) && echo "window end to end: passed"
+exit $((failures > 0))
