@@ -264,6 +264,7 @@ private slots:
         QCOMPARE(angle->text(QAccessible::Name), QString("Bildwinkel"));
         QCOMPARE(angle->text(QAccessible::Value), QString("39.60"));
         QVERIFY(angle->state().disabled);
+        QVERIFY(!angle->state().focusable);
     }
 
     void workedChains_data() {

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""What a screen reader finds in the window, over AT-SPI.
+
+Run inside an X server and a D-Bus session, e.g.
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 tests/app/atspi_check.py PROGRAM
+Starts the program with Qt's accessibility bridge on, types a typical input,
+then walks the accessible tree: every box must carry its label's caption as
+its name and show its text, the result boxes included; every button its
+caption. Prints the tree and exits non-zero on a mismatch.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+EXPECTED = {  # accessible name -> text after the typical input
+    "Objektgröße [mm]": "",
+    "Bildgröße [mm]": "43.27",
+    "Bildwinkel": "46.80",
+    "Hyp. Entf. [m]": "10.883",
+    "Min Entf. [m]": "3.437",
+    "Entfernung [m]": "5",
+    "Brennweite [mm]": "50",
+    "Vergrößerung": "97.99",
+    "Blende": "8",
+    "Max. Entf. [m]": "9.171",
+}
+BUTTONS = ["Berechnen", "Berechnen", "English", "Neustart"]
+
+
+def find_app(name, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_name() == name:
+                return app
+        time.sleep(0.2)
+    return None
+
+
+def walk(node, depth=0, out=None):
+    out = [] if out is None else out
+    out.append((depth, node))
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            walk(child, depth + 1, out)
+    return out
+
+
+def text_of(node):
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def main():
+    program = sys.argv[1]
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    proc = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
+    try:
+        app = find_app("Lumivar")
+        if app is None:
+            print("FAIL: the program did not appear on the accessibility bus")
+            return 1
+        wid = subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
+                              str(proc.pid), "--name", "^Lumivar$"],
+                             capture_output=True, text=True).stdout.split()[0]
+        keys = [["windowfocus", "--sync", wid], ["key", "Tab"], ["type", "43.27"],
+                ["key", "Tab", "Tab"], ["type", "50"], ["key", "Tab", "Tab"], ["type", "8"],
+                ["key", "shift+Tab", "shift+Tab", "shift+Tab"], ["type", "5"]]
+        for args in keys:
+            subprocess.run(["xdotool"] + args, check=True)
+        time.sleep(1.0)
+
+        failures = 0
+        boxes, buttons = {}, []
+        for depth, node in walk(app):
+            role = node.get_role_name()
+            states = node.get_state_set()
+            flags = [s for s, st in (("enabled", Atspi.StateType.ENABLED),
+                                     ("focusable", Atspi.StateType.FOCUSABLE),
+                                     ("focused", Atspi.StateType.FOCUSED))
+                     if states.contains(st)]
+            text = text_of(node) if role == "text" else None
+            print(f"{'  ' * depth}{role}: {node.get_name()!r}"
+                  + (f" text={text!r}" if text is not None else "") + f" {flags}")
+            if role == "text":
+                boxes[node.get_name()] = text
+                if "enabled" not in flags and "focusable" in flags:
+                    print(f"FAIL: result box {node.get_name()!r} claims to take the focus")
+                    failures += 1
+            elif role == "push button":
+                buttons.append(node.get_name())
+        for name, text in EXPECTED.items():
+            if boxes.get(name) != text:
+                print(f"FAIL: box {name!r} shows {boxes.get(name)!r}, expected {text!r}")
+                failures += 1
+        if sorted(buttons) != sorted(BUTTONS):
+            print(f"FAIL: buttons {buttons}")
+            failures += 1
+        print("AT-SPI check: " + ("passed" if failures == 0 else f"{failures} failures"))
+        return 1 if failures else 0
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
