@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Start-up cost of Lumivar against a bare Qt window of the same shape.
+
+Usage: startup.py LUMIVAR BARE_WINDOW [ROUNDS]
+(runs itself under xvfb-run when there is no X display).
+
+Round by round, in alternating order, each program is started on the X
+server and measured:
+  cpu_ms   CPU time of the process (all threads, from /proc/PID/task/*/schedstat)
+           from exec to the moment its window is mapped (MapNotify on the root);
+  rss_mib  peak resident memory (VmHWM) after the window is up and has been typed in;
+  key_ms   time from a key press (XTest) into the focused box to the repaint of
+           the window (XDamage), median of several presses.
+Prints the median of each figure per program and the ratios Lumivar / bare.
+Wall-clock start-up swings a lot on shared machines; CPU time and memory are
+the steady figures.
+"""
+import ctypes
+import ctypes.util
+import glob
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+if not os.environ.get("DISPLAY"):
+    if not shutil.which("xvfb-run"):
+        sys.exit("startup.py: no DISPLAY and no xvfb-run")
+    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
+                           sys.executable] + sys.argv)
+
+c_void_p, c_ulong, c_long, c_int, c_uint = (ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long,
+                                            ctypes.c_int, ctypes.c_uint)
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+xdamage = ctypes.cdll.LoadLibrary("libXdamage.so.1")
+
+x11.XOpenDisplay.restype = c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = c_ulong
+x11.XDefaultRootWindow.argtypes = [c_void_p]
+x11.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
+x11.XPending.argtypes = [c_void_p]
+x11.XNextEvent.argtypes = [c_void_p, c_void_p]
+x11.XFlush.argtypes = [c_void_p]
+x11.XSync.argtypes = [c_void_p, c_int]
+x11.XConnectionNumber.argtypes = [c_void_p]
+x11.XSetInputFocus.argtypes = [c_void_p, c_ulong, c_int, c_ulong]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
+x11.XSetErrorHandler.restype = c_void_p
+x11.XSetErrorHandler.argtypes = [c_void_p]
+xtst.XTestFakeKeyEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
+xdamage.XDamageQueryExtension.argtypes = [c_void_p, ctypes.POINTER(c_int),
+                                          ctypes.POINTER(c_int)]
+xdamage.XDamageCreate.restype = c_ulong
+xdamage.XDamageCreate.argtypes = [c_void_p, c_ulong, c_int]
+xdamage.XDamageSubtract.argtypes = [c_void_p, c_ulong, c_ulong, c_ulong]
+xdamage.XDamageDestroy.argtypes = [c_void_p, c_ulong]
+
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+DAMAGE_REPORT_NON_EMPTY = 3
+XK_1 = 0x31
+
+
+class XMapEvent(ctypes.Structure):
+    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
+                ("display", c_void_p), ("event", c_ulong), ("window", c_ulong),
+                ("override_redirect", c_int)]
+
+
+class XAnyEvent(ctypes.Structure):
+    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
+                ("display", c_void_p), ("window", c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", c_int), ("xmap", XMapEvent), ("xany", XAnyEvent),
+                ("pad", c_long * 24)]
+
+
+ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)(lambda d, e: 0)
+
+
+class Display:
+    def __init__(self):
+        self.dpy = x11.XOpenDisplay(None)
+        if not self.dpy:
+            sys.exit("startup.py: cannot open the display")
+        x11.XSetErrorHandler(ERROR_HANDLER)  # a window may vanish under us
+        self.root = x11.XDefaultRootWindow(self.dpy)
+        x11.XSelectInput(self.dpy, self.root, SUBSTRUCTURE_NOTIFY_MASK)
+        event_base, error_base = c_int(), c_int()
+        if not xdamage.XDamageQueryExtension(self.dpy, ctypes.byref(event_base),
+                                             ctypes.byref(error_base)):
+            sys.exit("startup.py: the X server has no DAMAGE extension")
+        self.damage_notify = event_base.value  # XDamageNotify is event 0
+        self.keycode = x11.XKeysymToKeycode(self.dpy, XK_1)
+        x11.XSync(self.dpy, 0)
+        self.fd = x11.XConnectionNumber(self.dpy)
+
+    def next_event(self, deadline):
+        """The next event, or None at the deadline."""
+        event = XEvent()
+        while True:
+            if x11.XPending(self.dpy):
+                x11.XNextEvent(self.dpy, ctypes.byref(event))
+                return event
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.fd], [], [], left)
+
+    def drain(self):
+        event = XEvent()
+        while x11.XPending(self.dpy):
+            x11.XNextEvent(self.dpy, ctypes.byref(event))
+
+
+def cpu_ns(pid):
+    total = 0
+    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(path) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
+def status_kib(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def close_window(display, window):
+    """WM_DELETE_WINDOW, as a window manager's close button sends it."""
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..",
+                                                 "tests", "app", "xclose.py"), str(window)],
+                   check=False)
+
+
+def measure(display, program, env, keys=8):
+    display.drain()
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    window = None
+    cpu = None
+    deadline = time.monotonic() + 20
+    while window is None:
+        event = display.next_event(deadline)
+        if event is None:
+            proc.kill()
+            sys.exit(f"startup.py: {program} mapped no window")
+        if event.type == MAP_NOTIFY and not event.xmap.override_redirect:
+            cpu = cpu_ns(proc.pid)
+            window = event.xmap.window
+
+    # Let start-up settle (first paint, focus), then type into the focused box.
+    time.sleep(0.4)
+    x11.XSetInputFocus(display.dpy, window, 1, 0)  # RevertToPointerRoot, CurrentTime
+    x11.XSync(display.dpy, 0)
+    time.sleep(0.3)
+    damage = xdamage.XDamageCreate(display.dpy, window, DAMAGE_REPORT_NON_EMPTY)
+    latencies = []
+    for _ in range(keys):
+        x11.XSync(display.dpy, 0)
+        time.sleep(0.05)
+        xdamage.XDamageSubtract(display.dpy, damage, 0, 0)
+        x11.XSync(display.dpy, 0)
+        display.drain()
+        start = time.monotonic()
+        xtst.XTestFakeKeyEvent(display.dpy, display.keycode, 1, 0)
+        xtst.XTestFakeKeyEvent(display.dpy, display.keycode, 0, 0)
+        x11.XFlush(display.dpy)
+        deadline = start + 2
+        while True:
+            event = display.next_event(deadline)
+            if event is None:
+                break
+            if event.type == display.damage_notify:
+                latencies.append((time.monotonic() - start) * 1000)
+                break
+    xdamage.XDamageDestroy(display.dpy, damage)
+    time.sleep(0.1)
+    peak_kib = status_kib(proc.pid, "VmHWM")
+
+    close_window(display, window)
+    try:
+        code = proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        code = proc.wait()
+    return {"cpu_ms": cpu / 1e6, "rss_mib": peak_kib / 1024,
+            "key_ms": statistics.median(latencies) if latencies else float("nan"),
+            "exit": code}
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    programs = {"lumivar": os.path.abspath(sys.argv[1]), "bare": os.path.abspath(sys.argv[2])}
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    runtime = tempfile.mkdtemp(prefix="lumivar-bench-")
+    os.chmod(runtime, 0o700)
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    env.pop("QT_QPA_PLATFORM", None)
+    display = Display()
+
+    for name in programs:  # warm the file cache once, unmeasured
+        measure(display, programs[name], env, keys=1)
+    results = {name: [] for name in programs}
+    for r in range(rounds):
+        order = list(programs) if r % 2 == 0 else list(reversed(programs))
+        for name in order:
+            results[name].append(measure(display, programs[name], env))
+    shutil.rmtree(runtime, ignore_errors=True)
+
+    med = {name: {k: statistics.median(run[k] for run in runs) for k in
+                  ("cpu_ms", "rss_mib", "key_ms")} for name, runs in results.items()}
+    print(f"{rounds} rounds, interleaved; medians")
+    print(f"{'':10}{'CPU to map [ms]':>17}{'peak RSS [MiB]':>16}{'key to repaint [ms]':>21}")
+    for name in programs:
+        m = med[name]
+        print(f"{name:10}{m['cpu_ms']:17.1f}{m['rss_mib']:16.1f}{m['key_ms']:21.2f}")
+    ratio = {k: med["lumivar"][k] / med["bare"][k] for k in ("cpu_ms", "rss_mib", "key_ms")}
+    print(f"{'ratio':10}{ratio['cpu_ms']:17.3f}{ratio['rss_mib']:16.3f}{ratio['key_ms']:21.3f}")
+    exits = {name: sorted({run["exit"] for run in runs}) for name, runs in results.items()}
+    print(f"exit codes: {exits}")
+    cpu_spread = {name: (min(r["cpu_ms"] for r in runs), max(r["cpu_ms"] for r in runs))
+                  for name, runs in results.items()}
+    print("CPU range [ms]: " + ", ".join(f"{n} {lo:.1f}..{hi:.1f}"
+                                         for n, (lo, hi) in cpu_spread.items()))
+    targets_met = ratio["cpu_ms"] <= 1.10 and ratio["rss_mib"] <= 1.10
+    print("targets (CPU and memory within 1.10x): " + ("met" if targets_met else "NOT met"))
+
+
+if __name__ == "__main__":
+    main()
