@@ -12,11 +12,13 @@
 
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QTranslator>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+
+#include "lumivar.xpm"
 
 namespace {
 
@@ -83,7 +85,11 @@ int main(int argc, char* argv[]) {
 
     QApplication::setApplicationName(QString::fromLatin1(lumivar::kAppTitle));
     QApplication::setDesktopFileName(QStringLiteral("lumivar"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumivar/lumivar.png")));
+    // The icon comes as XPM, which Qt reads without looking for image plugins.
+    QApplication::setWindowIcon(QIcon(QPixmap(lumivar_xpm)));
+    // The window's font (lumivarwindow.ui) for everything, so that only one
+    // font is loaded at start; the menus and the error box match the window.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
 
     try {
         installTranslations(app);
