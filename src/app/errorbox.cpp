@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-
 #include <utility>
 
 namespace lumivar {
@@ -62,6 +61,8 @@ QString FaultCaption(FaultKind kind) {
     return QString::fromLatin1(kAppTitle);
 }
 
-void ShowFault(FaultKind kind) { ShowErrorBox(FaultText(kind), FaultCaption(kind)); }
+void ShowFault(FaultKind kind) {
+    ShowErrorBox(FaultText(kind), FaultCaption(kind));
+}
 
 } // namespace lumivar

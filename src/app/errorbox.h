@@ -9,7 +9,6 @@
 #include "fault.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace lumivar {

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-
 #include <cmath>
 #include <string>
 
@@ -69,9 +68,9 @@ LumivarWindow::LumivarWindow(QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    boxes_ = {ui_->EditObjektGroesse, ui_->EditBildGroesse, ui_->EditBildwinkel,
-              ui_->EditHyperfokaleDistanz, ui_->EditMinDistanz, ui_->EditDistanz,
-              ui_->EditBrennweite, ui_->EditVergrFaktor, ui_->EditBlende,
+    boxes_ = {ui_->EditObjektGroesse,      ui_->EditBildGroesse, ui_->EditBildwinkel,
+              ui_->EditHyperfokaleDistanz, ui_->EditMinDistanz,  ui_->EditDistanz,
+              ui_->EditBrennweite,         ui_->EditVergrFaktor, ui_->EditBlende,
               ui_->EditMaxDistanz};
 
     // Labels size themselves to their caption in the window's font, and each
@@ -92,8 +91,8 @@ LumivarWindow::LumivarWindow(QWidget* parent)
                 [this, edit](const QString& text) { form_.UserEdit(*edit, text.toStdString()); });
         paintBox(boxes_[i], edit->Color());
     }
-    for (QPushButton* button : {ui_->ButtonRechneVergr, ui_->ButtonRechneDistanz,
-                                ui_->ButtonNeustart}) {
+    for (QPushButton* button :
+         {ui_->ButtonRechneVergr, ui_->ButtonRechneDistanz, ui_->ButtonNeustart}) {
         connect(button, &QPushButton::clicked, this,
                 [this, button] { form_.ClickButton(button->objectName().toStdString()); });
     }
@@ -147,9 +146,9 @@ void LumivarWindow::FontChanged(const TEdit&) {
 }
 
 void LumivarWindow::BoldChanged(const TLabel& label) {
-    QLabel* widget = &label == &form_.LabelDistanz ? ui_->LabelDistanz
+    QLabel* widget = &label == &form_.LabelDistanz  ? ui_->LabelDistanz
                      : &label == &form_.LabelFaktor ? ui_->LabelFaktor
-                                                     : nullptr;
+                                                    : nullptr;
     if (!widget)
         return;
     QFont font = widget->font();
@@ -207,7 +206,9 @@ QMenu* LumivarWindow::presetMenu() {
     return presetMenu_;
 }
 
-void LumivarWindow::openPresetMenu(const QPoint& globalPos) { presetMenu()->popup(globalPos); }
+void LumivarWindow::openPresetMenu(const QPoint& globalPos) {
+    presetMenu()->popup(globalPos);
+}
 
 bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);

@@ -10,7 +10,6 @@
 #include "form.h"
 
 #include <QWidget>
-
 #include <array>
 #include <memory>
 

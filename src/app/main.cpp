@@ -7,6 +7,7 @@
 // only where there is no display at all does it say so and end with 1.
 
 #include "errorbox.h"
+#include "lumivar.xpm"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 
@@ -17,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-
-#include "lumivar.xpm"
 
 namespace {
 

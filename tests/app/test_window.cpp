@@ -14,7 +14,6 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
-
 #include <cmath>
 #include <memory>
 
@@ -186,11 +185,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         const QList<std::pair<const char*, QPoint>> edits = {
-            {"EditObjektGroesse", {96, 24}},  {"EditBildGroesse", {96, 56}},
-            {"EditBildwinkel", {96, 88}},     {"EditHyperfokaleDistanz", {96, 120}},
-            {"EditMinDistanz", {96, 152}},    {"EditDistanz", {320, 24}},
-            {"EditBrennweite", {320, 56}},    {"EditVergrFaktor", {320, 88}},
-            {"EditBlende", {320, 120}},       {"EditMaxDistanz", {320, 152}}};
+            {"EditObjektGroesse", {96, 24}}, {"EditBildGroesse", {96, 56}},
+            {"EditBildwinkel", {96, 88}},    {"EditHyperfokaleDistanz", {96, 120}},
+            {"EditMinDistanz", {96, 152}},   {"EditDistanz", {320, 24}},
+            {"EditBrennweite", {320, 56}},   {"EditVergrFaktor", {320, 88}},
+            {"EditBlende", {320, 120}},      {"EditMaxDistanz", {320, 152}}};
         for (auto [name, at] : edits)
             QTest::newRow(name) << QString(name) << QRect(at, QSize(121, 21));
         const QList<std::pair<const char*, QPoint>> buttons = {{"ButtonRechneDistanz", {448, 24}},
@@ -200,10 +199,10 @@ private slots:
         for (auto [name, at] : buttons)
             QTest::newRow(name) << QString(name) << QRect(at, QSize(75, 25));
         const QList<std::pair<const char*, QPoint>> labels = {
-            {"Label4", {8, 24}},        {"Label5", {8, 56}},   {"Label7", {8, 88}},
-            {"Label1", {8, 120}},       {"Label8", {8, 152}},  {"LabelDistanz", {232, 24}},
-            {"Label2", {232, 56}},      {"LabelFaktor", {232, 88}}, {"Label3", {232, 120}},
-            {"Label9", {232, 152}},     {"Label6", {8, 184}}};
+            {"Label4", {8, 24}},    {"Label5", {8, 56}},        {"Label7", {8, 88}},
+            {"Label1", {8, 120}},   {"Label8", {8, 152}},       {"LabelDistanz", {232, 24}},
+            {"Label2", {232, 56}},  {"LabelFaktor", {232, 88}}, {"Label3", {232, 120}},
+            {"Label9", {232, 152}}, {"Label6", {8, 184}}};
         for (auto [name, at] : labels) // labels size themselves: only the position is fixed
             QTest::newRow(name) << QString(name) << QRect(at, QSize());
     }
@@ -222,24 +221,52 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("labels");
-        QTest::newRow("Label4") << "Label4" << "Objektgröße [mm]" << "EditObjektGroesse";
-        QTest::newRow("Label5") << "Label5" << "Bildgröße [mm]" << "EditBildGroesse";
-        QTest::newRow("Label7") << "Label7" << "Bildwinkel" << "EditBildwinkel";
-        QTest::newRow("Label1") << "Label1" << "Hyp. Entf. [m]" << "EditHyperfokaleDistanz";
-        QTest::newRow("Label8") << "Label8" << "Min Entf. [m]" << "EditMinDistanz";
-        QTest::newRow("LabelDistanz") << "LabelDistanz" << "Entfernung [m]" << "EditDistanz";
-        QTest::newRow("Label2") << "Label2" << "Brennweite [mm]" << "EditBrennweite";
-        QTest::newRow("LabelFaktor") << "LabelFaktor" << "Vergrößerung" << "EditVergrFaktor";
-        QTest::newRow("Label3") << "Label3" << "Blende" << "EditBlende";
-        QTest::newRow("Label9") << "Label9" << "Max. Entf. [m]" << "EditMaxDistanz";
+        QTest::newRow("Label4") << "Label4"
+                                << "Objektgröße [mm]"
+                                << "EditObjektGroesse";
+        QTest::newRow("Label5") << "Label5"
+                                << "Bildgröße [mm]"
+                                << "EditBildGroesse";
+        QTest::newRow("Label7") << "Label7"
+                                << "Bildwinkel"
+                                << "EditBildwinkel";
+        QTest::newRow("Label1") << "Label1"
+                                << "Hyp. Entf. [m]"
+                                << "EditHyperfokaleDistanz";
+        QTest::newRow("Label8") << "Label8"
+                                << "Min Entf. [m]"
+                                << "EditMinDistanz";
+        QTest::newRow("LabelDistanz") << "LabelDistanz"
+                                      << "Entfernung [m]"
+                                      << "EditDistanz";
+        QTest::newRow("Label2") << "Label2"
+                                << "Brennweite [mm]"
+                                << "EditBrennweite";
+        QTest::newRow("LabelFaktor") << "LabelFaktor"
+                                     << "Vergrößerung"
+                                     << "EditVergrFaktor";
+        QTest::newRow("Label3") << "Label3"
+                                << "Blende"
+                                << "EditBlende";
+        QTest::newRow("Label9") << "Label9"
+                                << "Max. Entf. [m]"
+                                << "EditMaxDistanz";
         QTest::newRow("Label6") << "Label6"
                                 << "KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7\": 5,7mm * "
                                    "7,6mm,   1/1,8\": 5,32mm * 7,18mm"
                                 << "";
-        QTest::newRow("ButtonRechneDistanz") << "ButtonRechneDistanz" << "Berechnen" << "";
-        QTest::newRow("ButtonRechneVergr") << "ButtonRechneVergr" << "Berechnen" << "";
-        QTest::newRow("ButtonLanguage") << "ButtonLanguage" << "English" << "";
-        QTest::newRow("ButtonNeustart") << "ButtonNeustart" << "Neustart" << "";
+        QTest::newRow("ButtonRechneDistanz") << "ButtonRechneDistanz"
+                                             << "Berechnen"
+                                             << "";
+        QTest::newRow("ButtonRechneVergr") << "ButtonRechneVergr"
+                                           << "Berechnen"
+                                           << "";
+        QTest::newRow("ButtonLanguage") << "ButtonLanguage"
+                                        << "English"
+                                        << "";
+        QTest::newRow("ButtonNeustart") << "ButtonNeustart"
+                                        << "Neustart"
+                                        << "";
     }
     // Every caption as designed, without access keys; a screen reader announces
     // each box by its label's caption and each button by its own.
@@ -269,8 +296,9 @@ private slots:
 
     void workedChains_data() {
         QTest::addColumn<QString>("steps");
-        QTest::addColumn<QString>("expected"); // box=text:colour (G green, R red, W white, N window)
-        QTest::addColumn<QString>("bold");     // the bold label, if any
+        QTest::addColumn<QString>(
+            "expected");                   // box=text:colour (G green, R red, W white, N window)
+        QTest::addColumn<QString>("bold"); // the bold label, if any
 
         const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
         QTest::newRow("typical event")
@@ -281,27 +309,30 @@ private slots:
             << "LabelFaktor";
         QTest::newRow("far limit close to the hyperfocal distance")
             << overview + "; EditDistanz=10.8"
-            << "EditMinDistanz=5.433:G; EditMaxDistanz=882.810:G" << "LabelFaktor";
-        QTest::newRow("far limit infinite")
-            << overview + "; EditDistanz=11" << QString("EditMinDistanz=5.483:G; EditMaxDistanz=")
-                                                       + QChar(0x221E) + ":G"
+            << "EditMinDistanz=5.433:G; EditMaxDistanz=882.810:G"
             << "LabelFaktor";
-        QTest::newRow("infinity and back")
-            << overview + "; EditDistanz=11; EditDistanz=5"
-            << "EditMinDistanz=3.437:G; EditMaxDistanz=9.171:G" << "LabelFaktor";
+        QTest::newRow("far limit infinite")
+            << overview + "; EditDistanz=11"
+            << QString("EditMinDistanz=5.483:G; EditMaxDistanz=") + QChar(0x221E) + ":G"
+            << "LabelFaktor";
+        QTest::newRow("infinity and back") << overview + "; EditDistanz=11; EditDistanz=5"
+                                           << "EditMinDistanz=3.437:G; EditMaxDistanz=9.171:G"
+                                           << "LabelFaktor";
         QTest::newRow("image size follows the rounded factor")
             << "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500"
-            << "EditVergrFaktor=17.94:G; EditBildGroesse=27.87:G; EditDistanz=1:W" << "LabelFaktor";
-        QTest::newRow("no solution")
-            << "EditBrennweite=50; EditDistanz=0.1" << "EditVergrFaktor=:R; EditBildGroesse=:N"
+            << "EditVergrFaktor=17.94:G; EditBildGroesse=27.87:G; EditDistanz=1:W"
             << "LabelFaktor";
-        QTest::newRow("distance from the factor")
-            << "EditBrennweite=50; EditVergrFaktor=10" << "EditDistanz=0.605:G; EditVergrFaktor=10:W"
-            << "LabelDistanz";
+        QTest::newRow("no solution") << "EditBrennweite=50; EditDistanz=0.1"
+                                     << "EditVergrFaktor=:R; EditBildGroesse=:N"
+                                     << "LabelFaktor";
+        QTest::newRow("distance from the factor") << "EditBrennweite=50; EditVergrFaktor=10"
+                                                  << "EditDistanz=0.605:G; EditVergrFaktor=10:W"
+                                                  << "LabelDistanz";
         QTest::newRow("values follow the rounded texts")
             << "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; "
                "EditDistanz="
-            << "EditVergrFaktor=58.06:G; EditBildGroesse=0.62:G; EditDistanz=:W" << "LabelFaktor";
+            << "EditVergrFaktor=58.06:G; EditBildGroesse=0.62:G; EditDistanz=:W"
+            << "LabelFaktor";
         QTest::newRow("clear button")
             << overview + "; !ButtonNeustart"
             << "EditBildGroesse=:W; EditDistanz=:W; EditVergrFaktor=:W; EditBrennweite=:W; "
@@ -309,9 +340,11 @@ private slots:
             << "";
         QTest::newRow("derived image size after clearing")
             << overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36"
-            << "EditBildGroesse=:W" << "LabelDistanz";
-        QTest::newRow("angle of view")
-            << "EditBildGroesse=36; EditBrennweite=18" << "EditBildwinkel=90.00:G" << "";
+            << "EditBildGroesse=:W"
+            << "LabelDistanz";
+        QTest::newRow("angle of view") << "EditBildGroesse=36; EditBrennweite=18"
+                                       << "EditBildwinkel=90.00:G"
+                                       << "";
     }
     void workedChains() {
         QFETCH(QString, steps);
@@ -368,11 +401,15 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QChar>("colour");
-        QTest::newRow("new form") << "" << "Hhe24mm" << "24" << QChar('W');
-        QTest::newRow("replaces a typed size") << "EditBildGroesse=7" << "Breite616mm" << "6.16"
-                                               << QChar('W');
+        QTest::newRow("new form") << ""
+                                  << "Hhe24mm"
+                                  << "24" << QChar('W');
+        QTest::newRow("replaces a typed size") << "EditBildGroesse=7"
+                                               << "Breite616mm"
+                                               << "6.16" << QChar('W');
         QTest::newRow("same text as derived") << "EditObjektGroesse=718; EditVergrFaktor=100"
-                                              << "Breite718mm" << "7.18" << QChar('G');
+                                              << "Breite718mm"
+                                              << "7.18" << QChar('G');
     }
     void presetWritesItsTextAndRepeatingChangesNothing() {
         QFETCH(QString, before);
@@ -404,13 +441,15 @@ private slots:
     void contextMenus_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("menu");
-        QTest::newRow("EditBildGroesse") << "EditBildGroesse" << "PopupMenu1";
+        QTest::newRow("EditBildGroesse") << "EditBildGroesse"
+                                         << "PopupMenu1";
         for (const QString& name : kInputBoxes)
             if (name != "EditBildGroesse")
                 QTest::newRow(qPrintable(name)) << name << "qt_edit_menu";
         for (const QString& name : kResultBoxes)
             QTest::newRow(qPrintable(name)) << name << "none";
-        QTest::newRow("Label5") << "Label5" << "none";
+        QTest::newRow("Label5") << "Label5"
+                                << "none";
     }
     // A right click opens the preset menu at the pointer in the image-size
     // box only; the other input boxes keep the standard edit menu.
@@ -478,11 +517,10 @@ private slots:
     void tabOrderSkipsTheResultBoxes() {
         run("EditObjektGroesse=36; EditBildGroesse=24; EditBrennweite=50");
         box("EditObjektGroesse")->setFocus();
-        const QStringList expected = {"EditBildGroesse",   "EditDistanz",
-                                      "EditBrennweite",    "EditVergrFaktor",
-                                      "EditBlende",        "ButtonRechneDistanz",
-                                      "ButtonRechneVergr", "ButtonLanguage",
-                                      "ButtonNeustart",    "EditObjektGroesse"};
+        const QStringList expected = {"EditBildGroesse",   "EditDistanz",    "EditBrennweite",
+                                      "EditVergrFaktor",   "EditBlende",     "ButtonRechneDistanz",
+                                      "ButtonRechneVergr", "ButtonLanguage", "ButtonNeustart",
+                                      "EditObjektGroesse"};
         for (const QString& name : expected) {
             QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), name);
@@ -538,7 +576,8 @@ private slots:
                                  << "Ungültige Gleitkommaoperation.";
         QTest::newRow("zero") << FaultKind::DivisionByZero << "Lumivar"
                               << "Gleitkommadivision durch Null.";
-        QTest::newRow("overflow") << FaultKind::Overflow << "Lumivar" << "Gleitkommaüberlauf.";
+        QTest::newRow("overflow") << FaultKind::Overflow << "Lumivar"
+                                  << "Gleitkommaüberlauf.";
         QTest::newRow("pow") << FaultKind::PowOverflow << program << "pow: OVERFLOW error.";
     }
     void faultMessagesAndCaptions() {
@@ -555,15 +594,24 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letter") << "Fehler" << "Fehler.";
-        QTest::newRow("digit") << "Fehler 7" << "Fehler 7.";
-        QTest::newRow("colon") << "Fehler:" << "Fehler:.";
-        QTest::newRow("umlaut") << "Überlauf" << "Überlauf.";
-        QTest::newRow("full stop") << "Fehler." << "Fehler.";
-        QTest::newRow("exclamation") << "Fehler!" << "Fehler!";
-        QTest::newRow("parenthesis") << "(Fehler)" << "(Fehler)";
-        QTest::newRow("blank") << "Fehler " << "Fehler ";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Fehler"
+                                << "Fehler.";
+        QTest::newRow("digit") << "Fehler 7"
+                               << "Fehler 7.";
+        QTest::newRow("colon") << "Fehler:"
+                               << "Fehler:.";
+        QTest::newRow("umlaut") << "Überlauf"
+                                << "Überlauf.";
+        QTest::newRow("full stop") << "Fehler."
+                                   << "Fehler.";
+        QTest::newRow("exclamation") << "Fehler!"
+                                     << "Fehler!";
+        QTest::newRow("parenthesis") << "(Fehler)"
+                                     << "(Fehler)";
+        QTest::newRow("blank") << "Fehler "
+                               << "Fehler ";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxText() {
         QFETCH(QString, message);
@@ -671,11 +719,10 @@ private slots:
             const auto group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
             const QColor background = widget->palette().color(group, QPalette::Base);
             const QColor text = widget->palette().color(group, QPalette::Text);
-            const QColor expected =
-                edit->Color() == clWindow
-                    ? window->palette().color(QPalette::Active, QPalette::Base)
-                    : QColor(edit->Color() & 0xFF, (edit->Color() >> 8) & 0xFF,
-                             (edit->Color() >> 16) & 0xFF);
+            const QColor expected = edit->Color() == clWindow
+                                        ? window->palette().color(QPalette::Active, QPalette::Base)
+                                        : QColor(edit->Color() & 0xFF, (edit->Color() >> 8) & 0xFF,
+                                                 (edit->Color() >> 16) & 0xFF);
             colours << QString::fromStdString(ColorName(edit->Color()));
             QCOMPARE(background, expected);
             QVERIFY2(Contrast(text, background) >= 4.5, qPrintable(widget->objectName()));
