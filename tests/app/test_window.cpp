@@ -175,10 +175,14 @@ private slots:
             QVERIFY2(box(name), qPrintable(name));
             QVERIFY(box(name)->text().isEmpty());
             QCOMPARE(box(name)->isEnabled(), kInputBoxes.contains(name));
-            QCOMPARE(box(name)->focusPolicy() != Qt::NoFocus || !box(name)->isEnabled(), true);
+            // Result boxes: no focus, no typing (no focus policy, disabled).
+            QCOMPARE(box(name)->focusPolicy() == Qt::NoFocus, kResultBoxes.contains(name));
         }
         QVERIFY(!label("LabelDistanz")->font().bold());
         QVERIFY(!label("LabelFaktor")->font().bold());
+        QTest::keyClicks(box("EditBildwinkel"), "5");
+        QVERIFY(box("EditBildwinkel")->text().isEmpty());
+        QVERIFY(window->form().EditBildwinkel.Text().empty());
     }
 
     void controlsSitWhereDesigned_data() {
