@@ -33,9 +33,9 @@ EXPECTED = {  # accessible name -> text after the typical input
 BUTTONS = ["Berechnen", "Berechnen", "English", "Neustart"]
 
 
-def find_app(name, timeout=20):
+def find_app(name, proc, timeout=30):
     end = time.time() + timeout
-    while time.time() < end:
+    while time.time() < end and proc.poll() is None:
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
@@ -61,12 +61,16 @@ def text_of(node):
 
 def main():
     program = sys.argv[1]
+    # Bring up the accessibility bus and its registry before the program
+    # looks for them.
+    Atspi.get_desktop(0).get_child_count()
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     proc = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
     try:
-        app = find_app("Lumivar")
+        app = find_app("Lumivar", proc)
         if app is None:
-            print("FAIL: the program did not appear on the accessibility bus")
+            print("FAIL: the program did not appear on the accessibility bus"
+                  + (f" (it ended with {proc.returncode})" if proc.poll() is not None else ""))
             return 1
         wid = subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
                               str(proc.pid), "--name", "^Lumivar$"],
