@@ -4,10 +4,100 @@
 #include "localestore.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QWidget>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumivar {
+namespace {
+
+constexpr char kReadyVariable[] = "LUMIVAR_READY_FD";
+
+// Closes the readiness pipe after the first window has been painted.
+class ReadyReporter : public QObject {
+public:
+    ReadyReporter(int fd, QObject* parent) : QObject(parent), fd_(fd) {}
+    ~ReadyReporter() override { report(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (fd_ >= 0 && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return false;
+    }
+
+private:
+    void report() {
+        if (fd_ < 0)
+            return;
+        ::close(fd_);
+        fd_ = -1;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+
+    int fd_;
+};
+
+} // namespace
+
+bool StartNewInstance(const QString& programFile, int timeoutMs) {
+    QProcess process;
+    process.setProgram(programFile);
+    process.setArguments({});
+    // The read end stays here; the write end is inherited by the new
+    // instance, which closes it when it is ready for input (or ends).
+    int ready[2] = {-1, -1};
+    const bool wait = ::pipe2(ready, O_CLOEXEC) == 0 && ::fcntl(ready[1], F_SETFD, 0) == 0;
+    if (wait) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kReadyVariable), QString::number(ready[1]));
+        process.setProcessEnvironment(environment);
+    }
+    const bool started = process.startDetached();
+    if (ready[1] >= 0)
+        ::close(ready[1]);
+    if (wait && started) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        pollfd readyEnd{ready[0], POLLIN, 0};
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || ::poll(&readyEnd, 1, int(left.count())) >= 0 || errno != EINTR)
+                break;
+        }
+    }
+    if (ready[0] >= 0)
+        ::close(ready[0]);
+    return started;
+}
+
+void ReportReadyWhenShown(QCoreApplication& app) {
+    const QByteArray value = qgetenv(kReadyVariable);
+    if (value.isEmpty())
+        return;
+    qunsetenv(kReadyVariable); // for this instance only, not for what it starts
+    bool ok = false;
+    const int fd = value.toInt(&ok);
+    struct stat info {};
+    if (!ok || fd <= 2 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))
+        return;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    app.installEventFilter(new ReadyReporter(fd, &app));
+}
 
 bool ButtonLanguageClick(const QString& languageButtonCaption, const ProgramStarter& start) {
     const std::string program = ProgramFilePath();
@@ -15,10 +105,10 @@ bool ButtonLanguageClick(const QString& languageButtonCaption, const ProgramStar
     bool started = false;
     if (!program.empty()) {
         WriteLocaleOverride(program, locale); // a failure only means the language stays
-        const QString file = QFile::decodeName(program.c_str());
         // An argument list, no shell: blanks, quotes or "$" in the path name
         // exactly this file.
-        started = start ? start(file) : QProcess::startDetached(file, QStringList());
+        const QString file = QFile::decodeName(program.c_str());
+        started = start ? start(file) : StartNewInstance(file);
     }
     QCoreApplication::exit(0);
     return started;

@@ -7,14 +7,15 @@
 // only where there is no display at all does it say so and end with 1.
 
 #include "errorbox.h"
+#include "languagemodule.h"
+#include "languageswitch.h"
 #include "lumivar.xpm"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QPixmap>
-#include <QTranslator>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -53,17 +54,13 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-// The window speaks German, which is built into the program. Qt's own texts
-// (the edit menu of the boxes, the buttons of message boxes) come from Qt's
-// German catalogue. The choice of a language module belongs here, before the
-// window is created.
+// The window speaks German, which is built into the program, unless a
+// language module is chosen (languagemodule.h: the per-user override, then
+// the user's language). For German, Qt's own texts (the edit menu of the
+// boxes, the buttons of message boxes) come from Qt's German catalogue. This
+// runs before the window is created.
 void installTranslations(QApplication& app) {
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QStringLiteral("qtbase_de"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtTexts);
-    else
-        delete qtTexts;
+    lumivar::InstallLanguageResources(app);
 }
 
 } // namespace
@@ -92,7 +89,15 @@ int main(int argc, char* argv[]) {
 
     try {
         installTranslations(app);
+        // Tells the instance whose language button started this one when
+        // this window is up.
+        lumivar::ReportReadyWhenShown(app);
         lumivar::LumivarWindow window;
+        const auto* languageButton =
+            window.findChild<QPushButton*>(QStringLiteral("ButtonLanguage"));
+        QObject::connect(
+            &window, &lumivar::LumivarWindow::languageButtonClicked, &window,
+            [languageButton] { lumivar::ButtonLanguageClick(languageButton->text()); });
         window.show();
         QApplication::exec();
     } catch (const std::exception& exception) {

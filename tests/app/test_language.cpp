@@ -18,6 +18,8 @@
 #include <QTranslator>
 #include <QtTest>
 #include <memory>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace lumivar;
 
@@ -261,6 +263,44 @@ private slots:
         QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
         QCOMPARE(QString::fromStdString(ReadLocaleOverride(self)), stored);
         qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The new instance is started from an argument list, never through a
+    // shell: a path with blanks, quotes and "$" starts exactly that file.
+    void newInstanceStartsExactlyThatFile() {
+        const QString folder = dir.filePath("a b $HOME 'q' \"x\"; ls");
+        QVERIFY(QDir().mkpath(folder));
+        const QString marker = dir.filePath("started");
+        const QString script = folder + "/lumivar";
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch \"$0.started\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY(StartNewInstance(script));
+        // The script has ended, which ends the wait too; its mark is there.
+        QTRY_VERIFY(QFile::exists(script + ".started"));
+        QVERIFY(!StartNewInstance(folder + "/missing"));
+    }
+
+    // An instance started by StartNewInstance closes the inherited pipe once
+    // its first window has been painted, and passes no pipe on.
+    void newInstanceReportsWhenItsWindowIsUp() {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
+        ReportReadyWhenShown(*qApp);
+        QVERIFY(!qEnvironmentVariableIsSet("LUMIVAR_READY_FD"));
+        pollfd readEnd{ends[0], POLLIN, 0};
+        QCOMPARE(::poll(&readEnd, 1, 0), 0); // not yet
+
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(::poll(&readEnd, 1, 0), 1);
+        QVERIFY(readEnd.revents & POLLHUP);
+        ::close(ends[0]);
     }
 };
 
