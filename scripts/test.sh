@@ -38,6 +38,7 @@ timings=()
 phase_start=$SECONDS
 phase_done() {
     timings+=("$(printf '%-28s %4d s' "$1" $((SECONDS - phase_start)))")
+    echo "test.sh: ${timings[-1]}"
     phase_start=$SECONDS
 }
 
