@@ -6,16 +6,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace lumivar {
 namespace {
@@ -54,19 +57,44 @@ private:
 } // namespace
 
 bool StartNewInstance(const QString& programFile, int timeoutMs) {
-    QProcess process;
-    process.setProgram(programFile);
-    process.setArguments({});
+    const QByteArray path = QFile::encodeName(programFile);
+    if (path.isEmpty())
+        return false;
     // The read end stays here; the write end is inherited by the new
     // instance, which closes it when it is ready for input (or ends).
     int ready[2] = {-1, -1};
     const bool wait = ::pipe2(ready, O_CLOEXEC) == 0 && ::fcntl(ready[1], F_SETFD, 0) == 0;
-    if (wait) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kReadyVariable), QString::number(ready[1]));
-        process.setProcessEnvironment(environment);
+
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, kReadyVariable, sizeof kReadyVariable - 1) != 0 ||
+            (*variable)[sizeof kReadyVariable - 1] != '=')
+            variables.emplace_back(*variable);
     }
-    const bool started = process.startDetached();
+    if (wait)
+        variables.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready[1]));
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+
+    // Straight from this process to the program (no shell, no intermediate
+    // process), in a session of its own, with default signal handling.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    posix_spawnattr_setsigmask(&attributes, &signalSet);
+    sigfillset(&signalSet);
+    posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const bool started =
+        ::posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, envp.data()) == 0;
+    posix_spawnattr_destroy(&attributes);
+
     if (ready[1] >= 0)
         ::close(ready[1]);
     if (wait && started) {
