@@ -14,8 +14,10 @@
 #include "numbertext.h"
 #include "presets.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <sstream>
@@ -43,9 +45,12 @@ inline std::vector<std::string_view> PresetNames() {
     return names;
 }
 
-// Plain texts use digits, the full stop and the comma only: ordinary input,
-// which must never fault. Wild texts add exponents, signs, INF and NAN.
+// Plain texts use digits, the full stop and the comma only, at most
+// kPlainLength characters per box: ordinary input, which must never fault.
+// (A hundred digits are no ordinary input: such a magnitude may overflow.)
+// Wild texts add exponents, signs, INF and NAN, at any length.
 enum class Alphabet { Plain, Wild };
+inline constexpr std::size_t kPlainLength = 8;
 
 // Whole texts a user might paste; they reach the far corners quickly.
 inline constexpr std::array<std::string_view, 14> kWildTexts = {
@@ -251,7 +256,13 @@ public:
     Walker& operator=(const Walker&) = delete;
 
     // Runs the action; false after the first broken invariant (see Failure()).
-    bool Run(const Action& action) {
+    // An append of ordinary input stops when the box is full.
+    bool Run(Action action) {
+        if (action.kind == Action::Append && alphabet_ == Alphabet::Plain) {
+            const std::size_t length = Box(action.name).Text().size();
+            action.text.resize(
+                std::min(action.text.size(), kPlainLength - std::min(length, kPlainLength)));
+        }
         log_.push_back(SessionLine(action));
         switch (action.kind) {
         case Action::Type:

@@ -59,6 +59,19 @@ TEST(RandomWalk, WildInputIsReportedAndKeepsTheInvariants) {
     EXPECT_GT(totals.faultEvents, totals.events / 100);
 }
 
+// Found by the form fuzzer: a focal length of a hundred and more digits is no
+// ordinary input but an absurd magnitude. Its square overflows, and the fault
+// is reported and breaks nothing.
+TEST(RandomWalk, HugeFocalLengthFaultsCleanly) {
+    Walker walker(Alphabet::Wild);
+    Action preset{Action::Preset, "Hhe88mm", "", 1};
+    Action fNumber{Action::Type, "EditBlende", "543,775", 1};
+    Action focalLength{Action::Type, "EditBrennweite", std::string(160, '5'), 1};
+    for (const Action& action : {preset, fNumber, focalLength})
+        ASSERT_TRUE(walker.Run(action)) << walker.Failure();
+    EXPECT_EQ(walker.FaultEvents(), 1u);
+}
+
 TEST(RandomWalk, FormattedNumberTexts) {
     EXPECT_TRUE(IsFormattedNumber("0.12", 2));
     EXPECT_TRUE(IsFormattedNumber("-3.437", 3));
