@@ -7,7 +7,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef LUMIVAR_DATA_FROM_BIN
@@ -208,9 +210,19 @@ public:
     using QTranslator::QTranslator;
 
     bool loadModule(const std::string& path) {
-        QFile file(QFile::decodeName(path.c_str()));
-        constexpr qint64 kMaxModuleSize = 64 * 1024 * 1024;
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxModuleSize)
+        // Opened by its bytes (any path, also one that is not UTF-8), and only
+        // when it is a plain file: never waits on a pipe or device.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return false;
+        QFile file;
+        struct stat info {};
+        constexpr off_t kMaxModuleSize = 64 * 1024 * 1024;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return false;
+        }
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxModuleSize)
             return false;
         QByteArray data = file.readAll();
         if (file.error() != QFileDevice::NoError)

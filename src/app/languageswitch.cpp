@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
@@ -56,9 +55,8 @@ private:
 
 } // namespace
 
-bool StartNewInstance(const QString& programFile, int timeoutMs) {
-    const QByteArray path = QFile::encodeName(programFile);
-    if (path.isEmpty())
+bool StartNewInstance(const std::string& programFile, int timeoutMs) {
+    if (programFile.empty())
         return false;
     // The read end stays here; the write end is inherited by the new
     // instance, which closes it when it is ready for input (or ends).
@@ -77,7 +75,8 @@ bool StartNewInstance(const QString& programFile, int timeoutMs) {
     for (std::string& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    std::string path = programFile;
+    char* argv[] = {path.data(), nullptr};
 
     // Straight from this process to the program (no shell, no intermediate
     // process), in a session of its own, with default signal handling.
@@ -92,7 +91,7 @@ bool StartNewInstance(const QString& programFile, int timeoutMs) {
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const bool started =
-        ::posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, envp.data()) == 0;
+        ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp.data()) == 0;
     posix_spawnattr_destroy(&attributes);
 
     if (ready[1] >= 0)
@@ -135,8 +134,7 @@ bool ButtonLanguageClick(const QString& languageButtonCaption, const ProgramStar
         WriteLocaleOverride(program, locale); // a failure only means the language stays
         // An argument list, no shell: blanks, quotes or "$" in the path name
         // exactly this file.
-        const QString file = QFile::decodeName(program.c_str());
-        started = start ? start(file) : StartNewInstance(file);
+        started = start ? start(program) : StartNewInstance(program);
     }
     QCoreApplication::exit(0);
     return started;

@@ -6,14 +6,15 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 class QCoreApplication;
 
 namespace lumivar {
 
-// Starts the program file as a new process with no arguments; true when it
-// started.
-using ProgramStarter = std::function<bool(const QString& programFile)>;
+// Starts the program file (its path as the system gives it, bytes) as a new
+// process with no arguments; true when it started.
+using ProgramStarter = std::function<bool(const std::string& programFile)>;
 
 // ButtonLanguageClick, given the language button's caption: "English" (the
 // German window) stores the override "ENU", any other caption removes it.
@@ -28,7 +29,7 @@ bool ButtonLanguageClick(const QString& languageButtonCaption, const ProgramStar
 // first window is painted), has ended, or `timeoutMs` has passed. The new
 // instance learns where to report through the environment variable
 // LUMIVAR_READY_FD (a pipe it closes when it is ready).
-bool StartNewInstance(const QString& programFile, int timeoutMs = 5000);
+bool StartNewInstance(const std::string& programFile, int timeoutMs = 5000);
 
 // In an instance started by StartNewInstance: reports readiness once the
 // first window has been painted. Does nothing in any other instance. Call it

@@ -4,9 +4,9 @@
 #   language_switch_e2e.sh PROGRAM MODULE REAPER
 #
 # PROGRAM and its English MODULE are copied into a folder whose path holds
-# blanks, quotes, "$" and an umlaut. The program is started there in the C
-# locale with a fresh config folder, and the language button is clicked with
-# the mouse. Checked: the override "ENU" is stored under exactly that path,
+# blanks, quotes, "$", an umlaut, a byte that is no UTF-8 and a control byte.
+# The program is started there in the C locale with a fresh config folder,
+# and the language button is clicked with the mouse. Checked: the override "ENU" is stored under exactly that path,
 # the old instance ends with exit code 0, a new instance of the same file
 # shows its window, and that window differs from the German one where the
 # button is; clicking there removes the override and brings back the German
@@ -45,7 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-dir="$tmp/photo tools \$HOME 'q' \"Größe\""
+dir="$tmp/photo tools \$HOME 'q' \"Größe\" "$'\xff\x01'
 mkdir -p "$dir"
 cp "$program" "$dir/lumivar"
 cp "$module" "$dir/lumivar.ENU"
@@ -116,6 +116,7 @@ click_language_button() { xdotool mousemove --window "$1" 45 220 click 1; }
 # The value line of our program in the store, as the store writes it.
 escaped=${exe//\\/\\\\}
 escaped=${escaped//\"/\\\"}
+escaped=${escaped//$'\x01'/\\x01}
 value_line="\"$escaped\"=\"ENU\""
 
 "$reaper" "$exits" "$exe" &

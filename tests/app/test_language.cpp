@@ -19,7 +19,10 @@
 #include <QtTest>
 #include <memory>
 #include <poll.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace lumivar;
 
@@ -227,6 +230,17 @@ private slots:
         QCOMPARE(FaultText(FaultKind::Overflow), QString("Gleitkommaüberlauf"));
     }
 
+    void moduleThatIsNoPlainFileIsPassedOver() {
+        const QString path = QFile::decodeName(program.c_str()) + ".ENU";
+        QFile::remove(path);
+        QVERIFY(QDir().mkdir(path));
+        QCOMPARE(install("ENU"), std::string());
+        QVERIFY(QDir().rmdir(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(install("ENU"), std::string()); // and does not wait for a writer
+        QVERIFY(QFile::remove(path));
+    }
+
     void userLanguageChoosesTheModuleWithoutOverride() {
         putEnglishModule();
         QCOMPARE(install("", {"", "", "en_US.UTF-8"}), program + ".ENU");
@@ -254,13 +268,14 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         const std::string self = ProgramFilePath();
         WriteLocaleOverride(self, "DEU");
-        QStringList started;
-        const bool result = ButtonLanguageClick(caption, [&](const QString& file) {
-            started << file;
+        std::vector<std::string> started;
+        const bool result = ButtonLanguageClick(caption, [&](const std::string& file) {
+            started.push_back(file);
             return starts;
         });
         QCOMPARE(result, starts);
-        QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
+        QCOMPARE(started, std::vector<std::string>{self});
+        QCOMPARE(QFile::decodeName(self.c_str()), QCoreApplication::applicationFilePath());
         QCOMPARE(QString::fromStdString(ReadLocaleOverride(self)), stored);
         qunsetenv("XDG_CONFIG_HOME");
     }
@@ -278,10 +293,10 @@ private slots:
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        QVERIFY(StartNewInstance(script));
+        QVERIFY(StartNewInstance(QFile::encodeName(script).toStdString()));
         // The script has ended, which ends the wait too; its mark is there.
         QTRY_VERIFY(QFile::exists(script + ".started"));
-        QVERIFY(!StartNewInstance(folder + "/missing"));
+        QVERIFY(!StartNewInstance(QFile::encodeName(folder + "/missing").toStdString()));
     }
 
     // An instance started by StartNewInstance closes the inherited pipe once
