@@ -257,8 +257,8 @@ int WriteAll(int fd, std::string_view data) {
 }
 
 // Replaces `file` with `content`: written to a temporary file beside it,
-// flushed to disk and renamed over it, so the old file stays whole until the
-// new one is complete.
+// flushed to disk and renamed over it, so that either the old or the new file
+// is there, never a part of one.
 int ReplaceFile(const std::string& folder, const std::string& file, std::string_view content,
                 mode_t mode) {
     std::string temp = folder + "/.Locales.XXXXXX";
@@ -274,14 +274,11 @@ int ReplaceFile(const std::string& folder, const std::string& file, std::string_
         error = LastError();
     if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0)
         error = LastError();
-    if (error != 0) {
+    if (error != 0)
         ::unlink(temp.c_str());
-        return error;
-    }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get()); // makes the rename itself durable; best effort
-    return 0;
+    // The folder is not flushed: after a crash the rename may be lost, but
+    // then the old file is there, whole.
+    return error;
 }
 
 std::string EnvOrEmpty(const char* name) {
