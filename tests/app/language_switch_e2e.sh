@@ -34,13 +34,16 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/lumivar-e2e.XXXXXX")
 reaper_pid=
 cleanup() {
+    # The reaper passes SIGTERM on to whatever runs below it.
     if [[ -n $reaper_pid ]]; then
-        local child
-        for child in $(pgrep -P "$reaper_pid" || true); do kill -TERM "$child" 2>/dev/null || true; done
         kill -TERM "$reaper_pid" 2>/dev/null || true
         for _ in $(seq 50); do kill -0 "$reaper_pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$reaper_pid" 2>/dev/null || true
     fi
+    local pid
+    for pid in ${p1:-} ${p2:-} ${p3:-} ${p4:-} ${p5:-}; do
+        kill -KILL "$pid" 2>/dev/null || true
+    done
     rm -rf "$tmp"
 }
 trap cleanup EXIT

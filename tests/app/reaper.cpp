@@ -20,12 +20,6 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-void RequestStop(int) {
-    stopRequested = 1;
-}
-
 // Sends SIGTERM to every process whose parent is this one.
 void TerminateChildren() {
     DIR* proc = ::opendir("/proc");
@@ -70,10 +64,14 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(log, nullptr, _IOLBF, 0);
 
-    struct sigaction action {};
-    action.sa_handler = RequestStop; // no SA_RESTART: waitpid returns EINTR
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    // Signals are taken one at a time with sigwaitinfo, so none is missed
+    // between two waits.
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGCHLD);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGINT);
+    sigprocmask(SIG_BLOCK, &handled, nullptr);
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -81,29 +79,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (child == 0) {
-        ::signal(SIGTERM, SIG_DFL);
-        ::signal(SIGINT, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &handled, nullptr);
         ::execv(argv[2], argv + 2);
         std::_Exit(127);
     }
     std::fprintf(log, "started %d\n", static_cast<int>(child));
 
     for (;;) {
-        if (stopRequested) {
-            stopRequested = 0;
-            TerminateChildren();
-        }
         int status = 0;
-        const pid_t pid = ::waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR)
-                continue;
-            break; // ECHILD: nothing left below
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid > 0) {
+            if (WIFEXITED(status))
+                std::fprintf(log, "%d exit %d\n", static_cast<int>(pid), WEXITSTATUS(status));
+            else if (WIFSIGNALED(status))
+                std::fprintf(log, "%d signal %d\n", static_cast<int>(pid), WTERMSIG(status));
+            continue;
         }
-        if (WIFEXITED(status))
-            std::fprintf(log, "%d exit %d\n", static_cast<int>(pid), WEXITSTATUS(status));
-        else if (WIFSIGNALED(status))
-            std::fprintf(log, "%d signal %d\n", static_cast<int>(pid), WTERMSIG(status));
+        if (pid < 0 && errno == ECHILD)
+            break; // nothing left below
+        siginfo_t info{};
+        if (::sigwaitinfo(&handled, &info) > 0 && info.si_signo != SIGCHLD)
+            TerminateChildren();
     }
     std::fclose(log);
     return 0;
