@@ -22,7 +22,6 @@ the detached new instances are its children and their exit codes are shown.
 """
 import ctypes
 import os
-import select
 import shutil
 import statistics
 import subprocess
@@ -30,88 +29,26 @@ import sys
 import tempfile
 import time
 
-if not os.environ.get("DISPLAY"):
-    if not shutil.which("xvfb-run"):
-        sys.exit("restart.py: no DISPLAY and no xvfb-run")
-    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
-                           sys.executable] + sys.argv)
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+import xsession  # beside this script: its folder is first on sys.path
+from xsession import c_int, c_uint, c_ulong, c_void_p, x11, xtst
 
-c_void_p, c_ulong, c_long, c_int, c_uint = (ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long,
-                                            ctypes.c_int, ctypes.c_uint)
+xsession.ensure_display()
 
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
 libc = ctypes.CDLL(None, use_errno=True)
 
-x11.XOpenDisplay.restype = c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = c_ulong
-x11.XDefaultRootWindow.argtypes = [c_void_p]
-x11.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
-x11.XPending.argtypes = [c_void_p]
-x11.XNextEvent.argtypes = [c_void_p, c_void_p]
-x11.XFlush.argtypes = [c_void_p]
-x11.XSync.argtypes = [c_void_p, c_int]
-x11.XConnectionNumber.argtypes = [c_void_p]
-x11.XSetErrorHandler.restype = c_void_p
-x11.XSetErrorHandler.argtypes = [c_void_p]
 x11.XTranslateCoordinates.argtypes = [c_void_p, c_ulong, c_ulong, c_int, c_int,
                                       ctypes.POINTER(c_int), ctypes.POINTER(c_int),
                                       ctypes.POINTER(c_ulong)]
 xtst.XTestFakeMotionEvent.argtypes = [c_void_p, c_int, c_int, c_int, c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
 
-MAP_NOTIFY = 19
-SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 PR_SET_CHILD_SUBREAPER = 36
 BUTTON_LANGUAGE = (8 + 75 // 2, 208 + 25 // 2)  # its centre in the window
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 
-
-class XMapEvent(ctypes.Structure):
-    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
-                ("display", c_void_p), ("event", c_ulong), ("window", c_ulong),
-                ("override_redirect", c_int)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", c_int), ("xmap", XMapEvent), ("pad", c_long * 24)]
-
-
-ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)(lambda d, e: 0)
-
-
-class Display:
-    def __init__(self):
-        self.dpy = x11.XOpenDisplay(None)
-        if not self.dpy:
-            sys.exit("restart.py: cannot open the display")
-        x11.XSetErrorHandler(ERROR_HANDLER)  # a window may vanish under us
-        self.root = x11.XDefaultRootWindow(self.dpy)
-        x11.XSelectInput(self.dpy, self.root, SUBSTRUCTURE_NOTIFY_MASK)
-        x11.XSync(self.dpy, 0)
-        self.fd = x11.XConnectionNumber(self.dpy)
-
-    def drain(self):
-        x11.XSync(self.dpy, 0)
-        event = XEvent()
-        while x11.XPending(self.dpy):
-            x11.XNextEvent(self.dpy, ctypes.byref(event))
-
-    def wait_map(self, timeout=20):
-        """The next top-level window mapped and the time it was seen."""
-        event = XEvent()
-        deadline = time.monotonic() + timeout
-        while True:
-            while x11.XPending(self.dpy):
-                x11.XNextEvent(self.dpy, ctypes.byref(event))
-                if event.type == MAP_NOTIFY and not event.xmap.override_redirect:
-                    return event.xmap.window, time.monotonic()
-            left = deadline - time.monotonic()
-            if left <= 0:
-                sys.exit("restart.py: no window was mapped")
-            select.select([self.fd], [], [], left)
+class Display(xsession.Display):
+    """The display, with the language button pressed and released through XTest."""
 
     def press_language_button(self, window):
         x, y, child = c_int(), c_int(), c_ulong()
@@ -152,12 +89,19 @@ class Bench:
         elif os.path.exists(self.store):
             os.remove(self.store)
 
+    def wait_map(self):
+        """The next top-level window mapped and the time it was seen."""
+        mapped = self.display.wait_map()
+        if mapped is None:
+            sys.exit("restart.py: no window was mapped")
+        return mapped
+
     def cold(self):
         self.display.drain()
         start = time.monotonic()
         subprocess.Popen([self.exe], env=self.env, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
-        window, mapped = self.display.wait_map()
+        window, mapped = self.wait_map()
         return window, (mapped - start) * 1000
 
     def restart(self, window):
@@ -167,13 +111,12 @@ class Bench:
         self.display.drain()
         start = time.monotonic()
         self.display.release_button()
-        window, mapped = self.display.wait_map()
+        window, mapped = self.wait_map()
         return window, (mapped - start) * 1000
 
     def close(self, window):
         time.sleep(0.3)
-        subprocess.run([sys.executable, os.path.join(HERE, "..", "..", "tests", "app",
-                                                     "xclose.py"), str(window)], check=False)
+        xsession.close_window(window)
         self.reap(block=True)
 
     def reap(self, block=False):

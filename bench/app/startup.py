@@ -16,10 +16,8 @@ Wall-clock start-up swings a lot on shared machines; CPU time and memory are
 the steady figures.
 """
 import ctypes
-import ctypes.util
 import glob
 import os
-import select
 import shutil
 import statistics
 import subprocess
@@ -27,34 +25,17 @@ import sys
 import tempfile
 import time
 
-if not os.environ.get("DISPLAY"):
-    if not shutil.which("xvfb-run"):
-        sys.exit("startup.py: no DISPLAY and no xvfb-run")
-    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
-                           sys.executable] + sys.argv)
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+import xsession  # beside this script: its folder is first on sys.path
+from xsession import c_int, c_uint, c_ulong, c_void_p, x11, xtst
 
-c_void_p, c_ulong, c_long, c_int, c_uint = (ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long,
-                                            ctypes.c_int, ctypes.c_uint)
+xsession.ensure_display()
 
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
 xdamage = ctypes.cdll.LoadLibrary("libXdamage.so.1")
 
-x11.XOpenDisplay.restype = c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = c_ulong
-x11.XDefaultRootWindow.argtypes = [c_void_p]
-x11.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
-x11.XPending.argtypes = [c_void_p]
-x11.XNextEvent.argtypes = [c_void_p, c_void_p]
-x11.XFlush.argtypes = [c_void_p]
-x11.XSync.argtypes = [c_void_p, c_int]
-x11.XConnectionNumber.argtypes = [c_void_p]
 x11.XSetInputFocus.argtypes = [c_void_p, c_ulong, c_int, c_ulong]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
-x11.XSetErrorHandler.restype = c_void_p
-x11.XSetErrorHandler.argtypes = [c_void_p]
 xtst.XTestFakeKeyEvent.argtypes = [c_void_p, c_uint, c_int, c_ulong]
 xdamage.XDamageQueryExtension.argtypes = [c_void_p, ctypes.POINTER(c_int),
                                           ctypes.POINTER(c_int)]
@@ -63,64 +44,21 @@ xdamage.XDamageCreate.argtypes = [c_void_p, c_ulong, c_int]
 xdamage.XDamageSubtract.argtypes = [c_void_p, c_ulong, c_ulong, c_ulong]
 xdamage.XDamageDestroy.argtypes = [c_void_p, c_ulong]
 
-MAP_NOTIFY = 19
-SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 DAMAGE_REPORT_NON_EMPTY = 3
 XK_1 = 0x31
 
 
-class XMapEvent(ctypes.Structure):
-    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
-                ("display", c_void_p), ("event", c_ulong), ("window", c_ulong),
-                ("override_redirect", c_int)]
+class Display(xsession.Display):
+    """The display, with the DAMAGE extension and the key to type."""
 
-
-class XAnyEvent(ctypes.Structure):
-    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
-                ("display", c_void_p), ("window", c_ulong)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", c_int), ("xmap", XMapEvent), ("xany", XAnyEvent),
-                ("pad", c_long * 24)]
-
-
-ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)(lambda d, e: 0)
-
-
-class Display:
     def __init__(self):
-        self.dpy = x11.XOpenDisplay(None)
-        if not self.dpy:
-            sys.exit("startup.py: cannot open the display")
-        x11.XSetErrorHandler(ERROR_HANDLER)  # a window may vanish under us
-        self.root = x11.XDefaultRootWindow(self.dpy)
-        x11.XSelectInput(self.dpy, self.root, SUBSTRUCTURE_NOTIFY_MASK)
+        super().__init__()
         event_base, error_base = c_int(), c_int()
         if not xdamage.XDamageQueryExtension(self.dpy, ctypes.byref(event_base),
                                              ctypes.byref(error_base)):
             sys.exit("startup.py: the X server has no DAMAGE extension")
         self.damage_notify = event_base.value  # XDamageNotify is event 0
         self.keycode = x11.XKeysymToKeycode(self.dpy, XK_1)
-        x11.XSync(self.dpy, 0)
-        self.fd = x11.XConnectionNumber(self.dpy)
-
-    def next_event(self, deadline):
-        """The next event, or None at the deadline."""
-        event = XEvent()
-        while True:
-            if x11.XPending(self.dpy):
-                x11.XNextEvent(self.dpy, ctypes.byref(event))
-                return event
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            select.select([self.fd], [], [], left)
-
-    def drain(self):
-        event = XEvent()
-        while x11.XPending(self.dpy):
-            x11.XNextEvent(self.dpy, ctypes.byref(event))
 
 
 def cpu_ns(pid):
@@ -142,28 +80,16 @@ def status_kib(pid, field):
     return 0
 
 
-def close_window(display, window):
-    """WM_DELETE_WINDOW, as a window manager's close button sends it."""
-    subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "..", "..",
-                                                 "tests", "app", "xclose.py"), str(window)],
-                   check=False)
-
-
 def measure(display, program, env, keys=8):
     display.drain()
     proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    window = None
-    cpu = None
-    deadline = time.monotonic() + 20
-    while window is None:
-        event = display.next_event(deadline)
-        if event is None:
-            proc.kill()
-            sys.exit(f"startup.py: {program} mapped no window")
-        if event.type == MAP_NOTIFY and not event.xmap.override_redirect:
-            cpu = cpu_ns(proc.pid)
-            window = event.xmap.window
+    mapped = display.wait_map()
+    if mapped is None:
+        proc.kill()
+        sys.exit(f"startup.py: {program} mapped no window")
+    cpu = cpu_ns(proc.pid)
+    window = mapped[0]
 
     # Let start-up settle (first paint, focus), then type into the focused box.
     time.sleep(0.4)
@@ -176,7 +102,6 @@ def measure(display, program, env, keys=8):
         x11.XSync(display.dpy, 0)
         time.sleep(0.05)
         xdamage.XDamageSubtract(display.dpy, damage, 0, 0)
-        x11.XSync(display.dpy, 0)
         display.drain()
         start = time.monotonic()
         xtst.XTestFakeKeyEvent(display.dpy, display.keycode, 1, 0)
@@ -194,7 +119,7 @@ def measure(display, program, env, keys=8):
     time.sleep(0.1)
     peak_kib = status_kib(proc.pid, "VmHWM")
 
-    close_window(display, window)
+    xsession.close_window(window)
     try:
         code = proc.wait(timeout=10)
     except subprocess.TimeoutExpired:
