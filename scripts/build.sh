@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # Configures and builds Lumivar into build/ (or $LUMIVAR_BUILD_DIR).
 # Extra arguments go to the CMake configure step.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, testing and running Lumivar
 # need. Does nothing when they are all there already.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # Sets everything up, builds and starts Lumivar.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # Sets everything up, builds and runs the whole test suite.
 #
 #   bash scripts/test.sh        the quick run: build/ and its test suite

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 """Time of the language button's restart against a cold start of Lumivar.
 
 Usage: restart.py LUMIVAR [MODULE] [ROUNDS]

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 """Start-up cost of Lumivar against a bare Qt window of the same shape.
 
 Usage: startup.py LUMIVAR BARE_WINDOW [ROUNDS]

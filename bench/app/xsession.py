@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 """The X11 side that the benchmarks in this folder share, through ctypes.
 
 ensure_display() runs the calling script again under xvfb-run when there is no

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The form logic per user action: one keystroke with its whole nested chain,
 // and the clear button.
 //

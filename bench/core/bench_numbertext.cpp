@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Number text against the standard conversions it is measured by:
 // ReadNumber against std::from_chars, FormatNumber against std::to_chars.
 #include "numbertext.h"

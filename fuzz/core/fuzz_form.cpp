@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The form on arbitrary user actions: the input bytes choose a sequence of
 // typed texts (digits, ".", ",", "e", "+", "-", "INF", "NAN"), keys, deletes,
 // the three buttons and the 24 presets; the invariants of the random-walk

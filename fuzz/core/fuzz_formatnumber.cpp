@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // FormatNumber on arbitrary doubles: the text is short, made of the allowed
 // characters in the allowed shape, and reads back as the value rounded to
 // its decimals.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // ReadNumber on arbitrary bytes: never crashes, and where the numeric prefix
 // is short enough that the 19-digit limit cannot matter, agrees bit for bit
 // with std::from_chars on that prefix.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The program's error box: a modal critical message box with one OK button.
 //
 // Every failure that reaches the window (a floating-point fault of the

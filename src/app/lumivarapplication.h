@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The application object: a QApplication that shows an exception escaping
 // an event handler in the error box and then goes on with the next event.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 #include "lumivarwindow.h"
 
 #include "errorbox.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The main window: the ten linked boxes of the calculator in their fixed
 // layout (lumivarwindow.ui), the two "Berechnen" buttons, the clear and the
 // language button, and the sensor preset menu of the image-size box.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Lumivar: start-up and shutdown.
 //
 // The program takes no command-line arguments: Qt is given the program name

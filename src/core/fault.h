@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Floating-point faults of the calculator and the checked arithmetic that
 // detects them.
 //

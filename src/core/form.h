@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The calculator's main form: ten linked number boxes, the two labels that
 // mark the derived box of the pair distance/factor, the form state, the five
 // update routines and the event handlers that tie the boxes together.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The plain model of the window's controls that the form logic is written
 // against: edit boxes with their write semantics, and the two labels whose
 // bold state marks the derived box of the pair distance/factor.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Number text of the boxes. Reading scans the text by hand (the accepted form
 // is narrower than what std::from_chars takes, and the significant digits are
 // limited to 19) and hands a canonical copy of the digits to std::from_chars;

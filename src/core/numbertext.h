@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Number text of the boxes: how a box's text reads as a number, and how a
 // result is written. Both are independent of the process locale: the decimal
 // separator is always the full stop.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The optical formulas of the calculator: thin lens, angle of view and depth
 // of field. Every length is in millimetres, angles in degrees, the factor
 // (object size : image size) and the f-number are plain numbers.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 #include "presets.h"
 
 // Marks the captions for Qt Linguist, which reads this file for the English

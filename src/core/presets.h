@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The sensor formats of the image-size box's context menu: eight formats,
 // each with its width, height and diagonal. The captions are the German ones
 // the menu shows; the texts are what choosing an entry writes into the box.

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 """What a screen reader finds in the window, over AT-SPI.
 
 Run inside an X server and a D-Bus session, e.g.

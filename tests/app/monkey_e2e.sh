@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # A monkey at the built program on a real X display (run it inside xvfb-run):
 #
 #   monkey_e2e.sh PROGRAM [ACTIONS]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # Without a display the program says so in plain words and ends with a
 # non-zero exit code, instead of Qt's abort.
 # Usage: no_display.sh PROGRAM

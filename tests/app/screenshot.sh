@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshot of the window under a virtual X server: the
 # typical use, image size 43.27 mm, focal length 50 mm, f-number 8 and a
 # distance of 5 m. Usage: screenshot.sh PROGRAM OUTPUT.png

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // A monkey at the keyboard and the mouse: the real window, on Qt's offscreen
 // platform, takes a few thousand random key presses, clicks, pastes and preset
 // choices, all as window-system events that Qt routes like a user's. After

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The main window on Qt's offscreen platform: what the user sees and does.
 #include "errorbox.h"
 #include "lumivarapplication.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # End to end under an X server (run it inside xvfb-run): the built program
 # maps a 530 x 239 window titled "Lumivar" although its command line asks for
 # another platform, a second instance runs beside it, and closing each window

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 """Asks an X11 window to close, as a window manager's close button does:
 sends it WM_PROTOCOLS/WM_DELETE_WINDOW. Usage: xclose.py WINDOW_ID"""
 import ctypes

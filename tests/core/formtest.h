@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Shared helpers for the form tests: user actions as the window produces
 // them, and a recorder of every fault the form reports.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Random user actions against the form, and the invariants that must hold
 // after every event whatever the user does. Shared by the random-walk test
 // and the form fuzzer; free of any test framework.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Number text of the boxes: reading a box's text and writing a result.
 #include "numbertext.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Seeded random walks over the form: 2 x 200 sessions of 500 actions of random typing,
 // deleting, buttons and presets, with the invariants of formwalk.h checked
 // after every event. A failure prints the seed and the walk as

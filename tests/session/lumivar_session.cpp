@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // lumivar-session: replays user actions against the calculator core, without
 // a window, and prints the whole form state after each one.
 //

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # Runs one session case: cmake -DSESSION=<program> -DCASE=<dir>/NAME -DOUT=<dir>/NAME -P run_case.cmake
 # Compares standard output with NAME.expected; if NAME.stderr exists, the run
 # must end with exit code 2 and exactly that text on standard error, otherwise

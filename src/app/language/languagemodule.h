@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // Which language the program speaks, chosen once at start.
 //
 // The German texts are built into the program. Other languages come from a

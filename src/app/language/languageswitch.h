@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The language button: the window cannot change its language while it runs,
 // so the button stores the wanted language as the per-user override of this
 // program file, starts the program file anew and ends this instance. The new

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The window with the English language module, and the loading of modules
 // from real files: a module that loads makes the window English, one that
 // does not leaves it German.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // reaper LOG PROGRAM [ARG...]
 //
 // Runs PROGRAM as a child and stays around as a child subreaper: a process

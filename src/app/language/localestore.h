@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
 // The per-user language override: one value per program file, holding the
 // language code of the module the program should start with ("ENU"), or
 // absent when the user's language decides.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
 # The language button end to end, on a real X display (run under xvfb-run):
 #
 #   language_switch_e2e.sh PROGRAM MODULE REAPER
@@ -13,7 +15,7 @@
 # window. Last, with a config folder that cannot be created, a click still
 # restarts the program, in German.
 #
-# REAPER (tests/app/reaper.cpp) runs the program as a subreaper, so the
+# REAPER (tests/app/language/reaper.cpp) runs the program as a subreaper, so the
 # detached new instances become its children and their exit codes are seen.
 set -euo pipefail
 
