@@ -78,7 +78,7 @@ void BM_ClearButton(benchmark::State& state) {
             Fill(form);
         state.ResumeTiming();
         for (TLumivarForm& form : forms)
-            form.ClickButton("ButtonNeustart");
+            form.ClickButton(lumivar::TButton::ButtonNeustart);
         benchmark::DoNotOptimize(forms.back().EditDistanz.Text().data());
     }
     state.counters["per_clear"] = benchmark::Counter(static_cast<double>(kBatch),

@@ -48,12 +48,19 @@ QColor ReadableText(const QColor& background, const QColor& themeText) {
     return Contrast(black, background) >= Contrast(white, background) ? black : white;
 }
 
-// A colour of the form: $00BBGGRR, or a system colour (only the window
-// background, clWindow, is ever used) taken from the palette.
+// A colour of the form on the screen.
 QColor BackgroundOf(TColor color, const QPalette& palette) {
-    if (color & 0xFF000000u)
-        return palette.color(QPalette::Active, QPalette::Base);
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    switch (color) {
+    case TColor::clComputed:
+        return QColor(170, 255, 170);
+    case TColor::clNoSolution:
+        return QColor(255, 170, 170);
+    case TColor::clWhite:
+        return QColor(255, 255, 255);
+    case TColor::clWindow:
+        break;
+    }
+    return palette.color(QPalette::Active, QPalette::Base);
 }
 
 QString ToQString(const std::string& text) {
@@ -93,11 +100,13 @@ LumivarWindow::LumivarWindow(QWidget* parent)
                 [this, edit](const QString& text) { form_.UserEdit(*edit, text.toStdString()); });
         paintBox(boxes_[i], edit->Color());
     }
-    for (QPushButton* button :
-         {ui_->ButtonRechneVergr, ui_->ButtonRechneDistanz, ui_->ButtonNeustart}) {
-        connect(button, &QPushButton::clicked, this,
-                [this, button] { form_.ClickButton(button->objectName().toStdString()); });
-    }
+    const std::pair<QPushButton*, TButton> buttons[] = {
+        {ui_->ButtonRechneVergr, TButton::ButtonRechneVergr},
+        {ui_->ButtonRechneDistanz, TButton::ButtonRechneDistanz},
+        {ui_->ButtonNeustart, TButton::ButtonNeustart},
+    };
+    for (const auto& [button, which] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, which] { form_.ClickButton(which); });
     connect(ui_->ButtonLanguage, &QPushButton::clicked, this,
             &LumivarWindow::languageButtonClicked);
 

@@ -11,7 +11,9 @@ namespace lumivar {
 namespace {
 
 // A box's text as a number for the checked arithmetic.
-Checked Read(const TEdit& box) { return ReadNumber(box.Text()); }
+Checked Read(const TEdit& box) {
+    return ReadNumber(box.Text());
+}
 
 } // namespace
 
@@ -25,14 +27,14 @@ TLumivarForm::TLumivarForm()
     AttachChangeHandler(EditBrennweite, &TLumivarForm::EditBrennweiteChange);
     AttachChangeHandler(EditVergrFaktor, &TLumivarForm::EditVergrFaktorChange);
     AttachChangeHandler(EditBlende, &TLumivarForm::EditBlendeChange);
-    FComputed = 0;
-    FImageSizeDerived = true;
 }
 
 void TLumivarForm::AttachChangeHandler(TEdit& edit, void (TLumivarForm::*handler)(TObject*)) {
     // Every change notification runs inside its own guard, so a fault in a
     // handler nested inside a write ends only that handler.
-    edit.OnChange = [this, handler](TObject* Sender) { Dispatch([&] { (this->*handler)(Sender); }); };
+    edit.OnChange = [this, handler](TObject* Sender) {
+        Dispatch([&] { (this->*handler)(Sender); });
+    };
 }
 
 template <class Handler> void TLumivarForm::Dispatch(Handler&& handler) {
@@ -79,18 +81,20 @@ bool TLumivarForm::UserEdit(TEdit& edit, std::string_view text) {
     return true;
 }
 
-bool TLumivarForm::ClickButton(std::string_view buttonName) {
+void TLumivarForm::ClickButton(TButton button) {
     void (TLumivarForm::*handler)(TObject*) = nullptr;
-    if (buttonName == "ButtonRechneVergr")
+    switch (button) {
+    case TButton::ButtonRechneVergr:
         handler = &TLumivarForm::ButtonRechneVergrClick;
-    else if (buttonName == "ButtonRechneDistanz")
+        break;
+    case TButton::ButtonRechneDistanz:
         handler = &TLumivarForm::ButtonRechneDistanzClick;
-    else if (buttonName == "ButtonNeustart")
+        break;
+    case TButton::ButtonNeustart:
         handler = &TLumivarForm::ButtonNeustartClick;
-    else
-        return false;
+        break;
+    }
     Dispatch([&] { (this->*handler)(nullptr); });
-    return true;
 }
 
 bool TLumivarForm::ChoosePreset(std::string_view itemName) {
@@ -102,27 +106,22 @@ bool TLumivarForm::ChoosePreset(std::string_view itemName) {
     return true;
 }
 
-#define LUMIVAR_DEFINE_PRESET_HANDLER(item)                                                        \
-    void TLumivarForm::item##Click(TObject*) { ChoosePreset(#item); }
-LUMIVAR_PRESET_ITEMS(LUMIVAR_DEFINE_PRESET_HANDLER)
-#undef LUMIVAR_DEFINE_PRESET_HANDLER
-
 // --- State of the pair distance/factor --------------------------------------------
 
 void TLumivarForm::MarkFactorDerived() {
-    FComputed = 1;
+    FComputed = TComputed::Factor;
     LabelDistanz.SetBold(false);
     LabelFaktor.SetBold(true);
 }
 
 void TLumivarForm::MarkDistanceDerived() {
-    FComputed = 2;
+    FComputed = TComputed::Distance;
     LabelDistanz.SetBold(true);
     LabelFaktor.SetBold(false);
 }
 
 void TLumivarForm::MarkNeither() {
-    FComputed = 0;
+    FComputed = TComputed::Neither;
     LabelDistanz.SetBold(false);
     LabelFaktor.SetBold(false);
 }
@@ -246,12 +245,12 @@ void TLumivarForm::EditVergrFaktorChange(TObject* Sender) {
 void TLumivarForm::EditBrennweiteChange(TObject*) {
     RechneBildwinkel();
     RechneSchaerfentiefe();
-    if (FComputed == 1 || EditVergrFaktor.Text().empty()) {
+    if (FComputed == TComputed::Factor || EditVergrFaktor.Text().empty()) {
         RechneVergr();
         if (!EditVergrFaktor.Text().empty())
             MarkFactorDerived();
     }
-    if (FComputed == 2 || EditDistanz.Text().empty()) {
+    if (FComputed == TComputed::Distance || EditDistanz.Text().empty()) {
         RechneDistanz();
         if (!EditDistanz.Text().empty())
             MarkDistanceDerived();
@@ -284,7 +283,9 @@ void TLumivarForm::EditGroesseChange(TObject* Sender) {
     }
 }
 
-void TLumivarForm::EditBlendeChange(TObject*) { RechneSchaerfentiefe(); }
+void TLumivarForm::EditBlendeChange(TObject*) {
+    RechneSchaerfentiefe();
+}
 
 void TLumivarForm::ButtonRechneVergrClick(TObject*) {
     RechneVergr();

@@ -16,17 +16,20 @@
 #include <functional>
 #include <string_view>
 
-// The 24 sensor preset entries of the image-size box's menu, by component name.
-#define LUMIVAR_PRESET_ITEMS(X)                                                                    \
-    X(Breite616mm) X(Hhe462mm) X(Diagonale77mm) X(Breite718mm) X(Hhe532mm) X(Diagonale893mm)       \
-    X(Breite76mm) X(Hhe57mm) X(Diagonale95mm) X(Breite816mm1) X(Hhe612mm1) X(Diagonale1012mm1)     \
-    X(Breite132mm) X(Hhe88mm) X(Diagonale1586mm) X(Breite1731mm) X(Hhe1298mm) X(Diagonale2163mm)   \
-    X(Breite236mm) X(Hhe158mm) X(Diagonale284mm) X(Breite36mm) X(Hhe24mm) X(Diagonale4327mm)
-
 namespace lumivar {
 
 // A factor or an image size is written only when it is greater than this.
 inline constexpr double Anzeigeschwelle = 0.005;
+
+// Which of the pair distance/factor was derived last (FComputed).
+enum class TComputed : int {
+    Neither = 0,  // both as the user gave them, or empty
+    Factor = 1,   // the factor, from distance and focal length
+    Distance = 2, // the distance, from factor and focal length
+};
+
+// The form's buttons with a handler of the calculator.
+enum class TButton { ButtonRechneVergr, ButtonRechneDistanz, ButtonNeustart };
 
 class TLumivarForm {
 public:
@@ -57,9 +60,8 @@ public:
     // The user changed the text of a box (typing, deleting, pasting, ...). A
     // disabled box takes no user input: returns false and changes nothing.
     bool UserEdit(TEdit& edit, std::string_view text);
-    // "ButtonRechneVergr", "ButtonRechneDistanz" or "ButtonNeustart"; false
-    // for any other name.
-    bool ClickButton(std::string_view buttonName);
+    // A click on one of the calculator's buttons.
+    void ClickButton(TButton button);
     // A sensor preset by its item name, e.g. "Breite36mm"; false if unknown.
     bool ChoosePreset(std::string_view itemName);
 
@@ -69,9 +71,8 @@ public:
     using FaultHandler = std::function<void(FaultKind)>;
     void SetFaultHandler(FaultHandler handler) { faultHandler_ = std::move(handler); }
 
-    // Which of the pair distance/factor was derived last: 0 neither,
-    // 1 the factor, 2 the distance.
-    int Computed() const { return FComputed; }
+    // Which of the pair distance/factor was derived last.
+    TComputed Computed() const { return FComputed; }
     // True while the image size counts as derived from object size and factor.
     bool ImageSizeDerived() const { return FImageSizeDerived; }
 
@@ -84,9 +85,6 @@ public:
     void ButtonRechneVergrClick(TObject* Sender);
     void ButtonRechneDistanzClick(TObject* Sender);
     void ButtonNeustartClick(TObject* Sender);
-#define LUMIVAR_DECLARE_PRESET_HANDLER(item) void item##Click(TObject* Sender);
-    LUMIVAR_PRESET_ITEMS(LUMIVAR_DECLARE_PRESET_HANDLER)
-#undef LUMIVAR_DECLARE_PRESET_HANDLER
 
     // --- Update routines ----------------------------------------------------
     void RechneVergr();
@@ -113,7 +111,7 @@ private:
     std::array<TEdit*, 10> edits_;
     FaultHandler faultHandler_;
 
-    int FComputed = 0;
+    TComputed FComputed = TComputed::Neither;
     bool FImageSizeDerived = true;
 };
 

@@ -2,26 +2,20 @@
 // SPDX-License-Identifier: MIT
 #include "model.h"
 
-#include <cstdio>
-
 namespace lumivar {
 
 std::string ColorName(TColor color) {
     switch (color) {
-    case clComputed:
+    case TColor::clComputed:
         return "clComputed";
-    case clNoSolution:
+    case TColor::clNoSolution:
         return "clNoSolution";
-    case clWhite:
+    case TColor::clWhite:
         return "clWhite";
-    case clWindow:
+    case TColor::clWindow:
         return "clWindow";
-    default:
-        break;
     }
-    char buffer[12];
-    std::snprintf(buffer, sizeof buffer, "$%08X", static_cast<unsigned>(color));
-    return buffer;
+    return "?";
 }
 
 void TEdit::SetText(std::string_view text) {

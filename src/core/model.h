@@ -16,17 +16,22 @@
 
 namespace lumivar {
 
-// A colour as the form logic stores it: $00BBGGRR for an RGB value, or a
-// system colour with $80 in the high byte and its index in the low byte.
-using TColor = std::uint32_t;
+// The background colours the form logic gives its boxes. The values are the
+// colours as the form stores them: $00BBGGRR for an RGB value, or a system
+// colour with $80 in the high byte and its index in the low byte.
+enum class TColor : std::uint32_t {
+    clComputed = 0x00AAFFAA,   // light green: just derived
+    clNoSolution = 0x00AAAAFF, // light red: no factor exists
+    clWhite = 0x00FFFFFF,      // given by the user, or cleared
+    clWindow = 0x80000005,     // the system's window background
+};
 
-inline constexpr TColor clComputed = 0x00AAFFAA;   // light green: just derived
-inline constexpr TColor clNoSolution = 0x00AAAAFF; // light red: no factor exists
-inline constexpr TColor clWhite = 0x00FFFFFF;      // given by the user, or cleared
-inline constexpr TColor clWindow = 0x80000005;     // the system's window background
+inline constexpr TColor clComputed = TColor::clComputed;
+inline constexpr TColor clNoSolution = TColor::clNoSolution;
+inline constexpr TColor clWhite = TColor::clWhite;
+inline constexpr TColor clWindow = TColor::clWindow;
 
-// "clComputed", "clNoSolution", "clWhite", "clWindow", or "$XXXXXXXX" for
-// any other value.
+// "clComputed", "clNoSolution", "clWhite" or "clWindow".
 std::string ColorName(TColor color);
 
 // The window's font, and the one the far limit switches to for infinity.

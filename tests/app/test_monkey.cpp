@@ -14,6 +14,7 @@
 // wall-clock cap stops a run that takes far too long (it is a safety stop,
 // not a measure of speed). A failure prints the seed and the last actions.
 #include "errorbox.h"
+#include "expectedcolours.h"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 #include "presets.h"
@@ -126,12 +127,6 @@ QString Visible(const QString& text) {
     if (text.size() > 40)
         shown += QString("...(%1 chars)").arg(text.size());
     return '"' + shown + '"';
-}
-
-QColor ExpectedBackground(TColor color, const QPalette& palette) {
-    if (color & 0xFF000000u)
-        return palette.color(QPalette::Active, QPalette::Base);
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 // Counts the events that reach it: a posted one arrives only when the event
@@ -560,7 +555,7 @@ private:
                         .arg(name, box->palette().color(group, QPalette::Base).name(),
                              QString::fromStdString(ColorName(edit->Color())));
         }
-        const int computed = form.Computed();
+        const int computed = static_cast<int>(form.Computed());
         if (computed < 0 || computed > 2)
             return QString("FComputed is %1").arg(computed);
         for (auto [label, when] :

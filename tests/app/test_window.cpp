@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The main window on Qt's offscreen platform: what the user sees and does.
 #include "errorbox.h"
+#include "expectedcolours.h"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 #include "presets.h"
@@ -725,10 +726,7 @@ private slots:
             const auto group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
             const QColor background = widget->palette().color(group, QPalette::Base);
             const QColor text = widget->palette().color(group, QPalette::Text);
-            const QColor expected = edit->Color() == clWindow
-                                        ? window->palette().color(QPalette::Active, QPalette::Base)
-                                        : QColor(edit->Color() & 0xFF, (edit->Color() >> 8) & 0xFF,
-                                                 (edit->Color() >> 16) & 0xFF);
+            const QColor expected = ExpectedBackground(edit->Color(), window->palette());
             colours << QString::fromStdString(ColorName(edit->Color()));
             QCOMPARE(background, expected);
             QVERIFY2(Contrast(text, background) >= 4.5, qPrintable(widget->objectName()));

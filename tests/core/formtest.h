@@ -7,7 +7,6 @@
 #include "form.h"
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -62,8 +61,8 @@ protected:
     }
 
     void ExpectLabelsFollowState() {
-        EXPECT_EQ(form.LabelFaktor.Bold(), form.Computed() == 1);
-        EXPECT_EQ(form.LabelDistanz.Bold(), form.Computed() == 2);
+        EXPECT_EQ(form.LabelFaktor.Bold(), form.Computed() == TComputed::Factor);
+        EXPECT_EQ(form.LabelDistanz.Bold(), form.Computed() == TComputed::Distance);
     }
 
     TLumivarForm form;

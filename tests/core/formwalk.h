@@ -10,6 +10,7 @@
 // A failing walk prints its actions as lumivar-session input.
 #pragma once
 
+#include "buttonnames.h"
 #include "fault.h"
 #include "form.h"
 #include "model.h"
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -353,10 +355,10 @@ private:
         // A new focal length re-derives the derived box of the pair and never
         // touches the other one while that holds text.
         const TEdit* given = nullptr;
-        if (&box == &form.EditBrennweite && form.Computed() == 1 &&
+        if (&box == &form.EditBrennweite && form.Computed() == TComputed::Factor &&
             !form.EditDistanz.Text().empty())
             given = &form.EditDistanz;
-        if (&box == &form.EditBrennweite && form.Computed() == 2 &&
+        if (&box == &form.EditBrennweite && form.Computed() == TComputed::Distance &&
             !form.EditVergrFaktor.Text().empty())
             given = &form.EditVergrFaktor;
         Begin();
@@ -376,10 +378,10 @@ private:
             if (write.box == given)
                 return Fail("a new focal length rewrote the given " + std::string(given->Name()));
         if (&box == &form.EditDistanz && faults_.empty() &&
-            (form.Computed() != 1 || box.Color() != clWhite))
+            (form.Computed() != TComputed::Factor || box.Color() != clWhite))
             return Fail("a new distance did not mark the factor derived and paint itself white");
         if (&box == &form.EditVergrFaktor && faults_.empty() &&
-            (form.Computed() != 2 || box.Color() != clWhite))
+            (form.Computed() != TComputed::Distance || box.Color() != clWhite))
             return Fail("a new factor did not mark the distance derived and paint itself white");
         if (&box == &form.EditBildGroesse && (form.ImageSizeDerived() || box.Color() != clWhite))
             return Fail("a new image size still counts as derived or is not white");
@@ -393,8 +395,10 @@ private:
         const bool imageHadText = !form.EditBildGroesse.Text().empty();
         Begin();
         try {
-            if (!form.ClickButton(button))
-                return Fail("a button was refused");
+            const std::optional<TButton> known = ButtonByName(button);
+            if (!known)
+                return Fail("an unknown button");
+            form.ClickButton(*known);
         } catch (const std::exception& error) {
             return Escaped(error.what());
         } catch (...) {
@@ -404,7 +408,8 @@ private:
             return Check(EventKind::Clear, nullptr, "") && CheckCleared(imageHadText);
         if (!Check(EventKind::Compute, nullptr, ""))
             return false;
-        const int marked = button == "ButtonRechneVergr" ? 1 : 2;
+        const TComputed marked =
+            button == "ButtonRechneVergr" ? TComputed::Factor : TComputed::Distance;
         return !faults_.empty() || form.Computed() == marked ||
                Fail("a Berechnen button did not mark its box derived");
     }
@@ -457,7 +462,7 @@ private:
                 return Fail(std::string("Tag left at ") + std::to_string(edit->Tag) + " on " +
                             std::string(edit->Name()));
 
-        const int computed = form.Computed();
+        const int computed = static_cast<int>(form.Computed());
         if (computed < 0 || computed > 2)
             return Fail("FComputed out of range");
         if (form.LabelFaktor.Bold() != (computed == 1) ||
@@ -516,7 +521,8 @@ private:
                 return Fail("the clear button left " + ColorName(edit->Color()) + " on " +
                             std::string(name));
         }
-        if (form.Computed() != 0 || form.LabelFaktor.Bold() || form.LabelDistanz.Bold())
+        if (form.Computed() != TComputed::Neither || form.LabelFaktor.Bold() ||
+            form.LabelDistanz.Bold())
             return Fail("the clear button left a box marked derived");
         if (form.ImageSizeDerived() == imageHadText)
             return Fail("FImageSizeDerived after the clear button does not follow the image size");

@@ -18,7 +18,7 @@ TEST_F(FormTest, StartsEmptyPlainAndUnderived) {
         EXPECT_EQ(edit->Color(), clWindow) << edit->Name();
         EXPECT_EQ(edit->Tag, 0) << edit->Name();
     }
-    EXPECT_EQ(form.Computed(), 0);
+    EXPECT_EQ(form.Computed(), TComputed::Neither);
     EXPECT_TRUE(form.ImageSizeDerived());
     EXPECT_FALSE(form.LabelDistanz.Bold());
     EXPECT_FALSE(form.LabelFaktor.Bold());
@@ -157,7 +157,10 @@ const RoutineCase kRoutineCases[] = {
      &F::RechneBildwinkel,
      {{"EditBildwinkel", "", clWindow}}},
     {"DepthOfField",
-     {{"EditBildGroesse", "43.27"}, {"EditBrennweite", "50"}, {"EditBlende", "8"}, {"EditDistanz", "5"}},
+     {{"EditBildGroesse", "43.27"},
+      {"EditBrennweite", "50"},
+      {"EditBlende", "8"},
+      {"EditDistanz", "5"}},
      &F::RechneSchaerfentiefe,
      {{"EditHyperfokaleDistanz", "10.883", clComputed},
       {"EditMinDistanz", "3.437", clComputed},
@@ -170,7 +173,10 @@ const RoutineCase kRoutineCases[] = {
      &F::RechneSchaerfentiefe,
      {{"EditMinDistanz", "5.433", clComputed}, {"EditMaxDistanz", "882.810", clComputed}}},
     {"DepthOfFieldInfinite",
-     {{"EditBildGroesse", "43.27"}, {"EditBrennweite", "50"}, {"EditBlende", "8"}, {"EditDistanz", "11"}},
+     {{"EditBildGroesse", "43.27"},
+      {"EditBrennweite", "50"},
+      {"EditBlende", "8"},
+      {"EditDistanz", "11"}},
      &F::RechneSchaerfentiefe,
      {{"EditMinDistanz", "5.483", clComputed}, {"EditMaxDistanz", "\xE2\x88\x9E", clComputed}}},
     {"DepthOfFieldWithoutDistanceKeepsLimits",
@@ -227,7 +233,7 @@ TEST_F(FormTest, TypicalEvent) {
     EXPECT_EQ(Text("EditMaxDistanz"), "9.171");
     EXPECT_EQ(Text("EditBildGroesse"), "43.27");
     EXPECT_EQ(Color("EditDistanz"), clWhite);
-    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_EQ(form.Computed(), TComputed::Factor);
     EXPECT_TRUE(form.LabelFaktor.Bold());
     EXPECT_FALSE(form.LabelDistanz.Bold());
 }
@@ -258,7 +264,7 @@ TEST_F(Chains, TypingADistanceDerivesTheFactorAndWhatFollows) {
     EXPECT_NE(Text("EditHyperfokaleDistanz"), "");
     EXPECT_NE(Text("EditMaxDistanz"), "");
     EXPECT_TRUE(form.ImageSizeDerived());
-    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_EQ(form.Computed(), TComputed::Factor);
     EXPECT_EQ(Color("EditDistanz"), clWhite);
 }
 
@@ -269,18 +275,18 @@ TEST_F(Chains, NewFocalLengthReDerivesTheFactor) {
     EXPECT_EQ(Text("EditBildGroesse"), "0.65");
     EXPECT_EQ(Text("EditBildwinkel"), "1.06");
     EXPECT_EQ(Text("EditDistanz"), "2");
-    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_EQ(form.Computed(), TComputed::Factor);
 }
 
 TEST_F(Chains, NewFocalLengthReDerivesTheDistance) {
     FactorTyped();
     EXPECT_EQ(Text("EditBildGroesse"), "3.60");
     EXPECT_EQ(Text("EditDistanz"), "0.605");
-    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_EQ(form.Computed(), TComputed::Distance);
     Keys("EditBrennweite", "20");
     EXPECT_EQ(Text("EditDistanz"), "0.242");
     EXPECT_EQ(Text("EditVergrFaktor"), "10");
-    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_EQ(form.Computed(), TComputed::Distance);
     EXPECT_TRUE(form.LabelDistanz.Bold());
 
     // The image size follows a new object size while it counts as derived.
@@ -300,7 +306,7 @@ TEST_F(Chains, GivenImageSizeMakesObjectSizeDeriveTheFactor) {
     EXPECT_EQ(Text("EditVergrFaktor"), "0.12"); // 0.125, halfway to the even digit
     EXPECT_EQ(Color("EditVergrFaktor"), clComputed);
     EXPECT_EQ(Text("EditDistanz"), "0.523");
-    EXPECT_EQ(form.Computed(), 0);
+    EXPECT_EQ(form.Computed(), TComputed::Neither);
     EXPECT_FALSE(form.LabelDistanz.Bold());
     EXPECT_FALSE(form.LabelFaktor.Bold());
 }
@@ -316,7 +322,7 @@ TEST_F(Chains, TypingAnImageSizeOverDerivedOne) {
     EXPECT_EQ(Text("EditVergrFaktor"), "1.50");
     EXPECT_EQ(Text("EditDistanz"), "0.208");
     EXPECT_EQ(Text("EditBildwinkel"), "26.99");
-    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_EQ(form.Computed(), TComputed::Distance);
     EXPECT_TRUE(form.LabelDistanz.Bold());
 
     // A preset writing 23.6 runs the same chain as typing it.
@@ -345,7 +351,7 @@ TEST_F(Chains, FocalLengthFillsWhicheverOfThePairIsEmpty) {
     EXPECT_EQ(Text("EditDistanz"), "");
     Keys("EditBrennweite", "50");
     EXPECT_EQ(Text("EditDistanz"), "0.208");
-    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_EQ(form.Computed(), TComputed::Distance);
 }
 
 TEST_F(Chains, DistanceShorterThanFourFocalLengthsHasNoFactor) {
@@ -362,18 +368,17 @@ TEST_F(Chains, DistanceShorterThanFourFocalLengthsHasNoFactor) {
 TEST_F(Chains, DistanceWithoutFocalLengthMarksTheFactorAnyway) {
     Keys("EditDistanz", "5");
     EXPECT_EQ(Text("EditVergrFaktor"), "");
-    EXPECT_EQ(form.Computed(), 1);
+    EXPECT_EQ(form.Computed(), TComputed::Factor);
     EXPECT_EQ(Color("EditDistanz"), clWhite);
 }
 
 TEST_F(Chains, ButtonsMarkTheirBoxEvenWhenNothingIsComputed) {
-    ASSERT_TRUE(form.ClickButton("ButtonRechneDistanz"));
-    EXPECT_EQ(form.Computed(), 2);
+    form.ClickButton(TButton::ButtonRechneDistanz);
+    EXPECT_EQ(form.Computed(), TComputed::Distance);
     EXPECT_TRUE(form.LabelDistanz.Bold());
-    ASSERT_TRUE(form.ClickButton("ButtonRechneVergr"));
-    EXPECT_EQ(form.Computed(), 1);
+    form.ClickButton(TButton::ButtonRechneVergr);
+    EXPECT_EQ(form.Computed(), TComputed::Factor);
     EXPECT_TRUE(form.LabelFaktor.Bold());
-    EXPECT_FALSE(form.ClickButton("ButtonLanguage"));
 }
 
 TEST_F(Chains, DeletingTheFactorMarksTheDistanceAndKeepsIt) {
@@ -381,7 +386,7 @@ TEST_F(Chains, DeletingTheFactorMarksTheDistanceAndKeepsIt) {
     Type("EditVergrFaktor", "");
     EXPECT_EQ(Color("EditVergrFaktor"), clWhite);
     EXPECT_EQ(Text("EditDistanz"), "2");
-    EXPECT_EQ(form.Computed(), 2);
+    EXPECT_EQ(form.Computed(), TComputed::Distance);
 }
 
 TEST_F(Chains, FactorFromSizesRespectsTheThreshold) {
@@ -414,7 +419,7 @@ TEST_F(Chains, RepeatedPresetChangesNothing) {
 
 TEST_F(Chains, ClearEmptiesEverythingFromAFullForm) {
     DistanceTyped();
-    ASSERT_TRUE(form.ClickButton("ButtonNeustart"));
+    form.ClickButton(TButton::ButtonNeustart);
     for (TEdit* edit : form.Edits())
         EXPECT_EQ(edit->Text(), "") << edit->Name();
     for (const char* white : {"EditDistanz", "EditVergrFaktor", "EditBildGroesse", "EditBildwinkel",
@@ -423,7 +428,7 @@ TEST_F(Chains, ClearEmptiesEverythingFromAFullForm) {
     for (const char* window : {"EditObjektGroesse", "EditBrennweite", "EditBlende"})
         EXPECT_EQ(Color(window), clWindow) << window;
     ExpectAllTagsZero();
-    EXPECT_EQ(form.Computed(), 0);
+    EXPECT_EQ(form.Computed(), TComputed::Neither);
     ExpectLabelsFollowState();
     EXPECT_FALSE(form.ImageSizeDerived()); // the image size held text
     EXPECT_TRUE(faults.empty());
@@ -436,7 +441,7 @@ TEST_F(Chains, ClearEmptiesEverythingFromAFullForm) {
 
 TEST_F(Chains, ClearOnAnEmptyImageSizeKeepsItDerived) {
     Keys("EditVergrFaktor", "10");
-    ASSERT_TRUE(form.ClickButton("ButtonNeustart"));
+    form.ClickButton(TButton::ButtonNeustart);
     EXPECT_TRUE(form.ImageSizeDerived());
     Keys("EditVergrFaktor", "10");
     Keys("EditObjektGroesse", "36");
@@ -474,7 +479,7 @@ TEST_P(Faults, AreReportedAndEndOnlyTheirHandler) {
 
     // The clear button still empties everything (its chain may meet the bad
     // text in a box not yet cleared), and the form goes on taking input.
-    ASSERT_TRUE(form.ClickButton("ButtonNeustart"));
+    form.ClickButton(TButton::ButtonNeustart);
     for (TEdit* edit : form.Edits())
         EXPECT_EQ(edit->Text(), "") << edit->Name();
     ExpectAllTagsZero();
@@ -505,14 +510,13 @@ const FaultCase kFaultCases[] = {
     {"EditBrennweite", "1e-320", {K::Overflow}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Form, Faults, ::testing::ValuesIn(kFaultCases),
-                         [](const auto& info) {
-                             std::string name = std::string(info.param.box) + "_" + info.param.text;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name + "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Form, Faults, ::testing::ValuesIn(kFaultCases), [](const auto& info) {
+    std::string name = std::string(info.param.box) + "_" + info.param.text;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name + "_" + std::to_string(info.index);
+});
 
 TEST_F(FormTest, FaultInANestedHandlerEndsOnlyThatHandler) {
     // The distance's nested handler faults (NaN f-number); the writer goes on.
@@ -521,7 +525,7 @@ TEST_F(FormTest, FaultInANestedHandlerEndsOnlyThatHandler) {
     Given({{"EditBlende", "+NAN"}});
     Keys("EditVergrFaktor", "10");
     EXPECT_EQ(Text("EditDistanz"), "0.605");
-    EXPECT_EQ(form.Computed(), 2); // the outer handler reached its last step
+    EXPECT_EQ(form.Computed(), TComputed::Distance); // the outer handler reached its last step
     EXPECT_FALSE(faults.empty());
     ExpectAllTagsZero();
 }

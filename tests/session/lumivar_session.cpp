@@ -18,6 +18,7 @@
 // A malformed line, an unknown name or typing into a result box ends the run
 // with a message naming the line on standard error and exit code 2.
 
+#include "buttonnames.h"
 #include "fault.h"
 #include "form.h"
 #include "model.h"
@@ -132,9 +133,11 @@ public:
         } else if (op == "click") {
             Allow(action, {"op", "button"});
             const std::string button = StringField(action, "button");
-            if (!form_.ClickButton(button))
+            const std::optional<lumivar::TButton> known = lumivar::ButtonByName(button);
+            if (!known)
                 throw InputError("unknown button " + Quoted(button) +
                                  " (ButtonRechneVergr, ButtonRechneDistanz or ButtonNeustart)");
+            form_.ClickButton(*known);
         } else if (op == "preset") {
             Allow(action, {"op", "item"});
             const std::string item = StringField(action, "item");
@@ -207,7 +210,7 @@ private:
             {"labels",
              {{"LabelDistanz", form_.LabelDistanz.Bold()},
               {"LabelFaktor", form_.LabelFaktor.Bold()}}},
-            {"FComputed", form_.Computed()},
+            {"FComputed", static_cast<int>(form_.Computed())},
             {"FImageSizeDerived", form_.ImageSizeDerived()},
             {"errors", errors_},
         };
