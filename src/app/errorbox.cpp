@@ -11,16 +11,6 @@ namespace lumivar {
 
 namespace {
 
-// The calculator's fault messages, listed here once more so that Qt Linguist
-// finds them for the English language module. They are the texts of
-// FaultMessage (a test keeps the two lists equal).
-const char* const kFaultMessages[] = {
-    QT_TRANSLATE_NOOP("Lumivar", "Ungültige Gleitkommaoperation"),
-    QT_TRANSLATE_NOOP("Lumivar", "Gleitkommadivision durch Null"),
-    QT_TRANSLATE_NOOP("Lumivar", "Gleitkommaüberlauf"),
-    QT_TRANSLATE_NOOP("Lumivar", "pow: OVERFLOW error"),
-};
-
 void ShowMessageBox(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
@@ -52,9 +42,8 @@ void ShowErrorBox(const QString& message, const QString& caption) {
 }
 
 QString FaultText(FaultKind kind) {
-    const auto index = static_cast<std::size_t>(kind);
-    const char* message = index < std::size(kFaultMessages) ? kFaultMessages[index] : "";
-    return QCoreApplication::translate("Lumivar", message);
+    // FaultMessage marks its texts for Qt Linguist in this context.
+    return QCoreApplication::translate("Lumivar", FaultMessage(kind));
 }
 
 QString FaultCaption(FaultKind kind) {
@@ -64,7 +53,13 @@ QString FaultCaption(FaultKind kind) {
 }
 
 void ShowFault(FaultKind kind) {
-    ShowErrorBox(FaultText(kind), FaultCaption(kind));
+    // The overflowing power is the runtime's report of a mathematical error,
+    // not the error box of an exception: its text is shown as it is, with no
+    // full stop added.
+    if (kind == FaultKind::PowOverflow)
+        Presenter()(FaultCaption(kind), FaultText(kind));
+    else
+        ShowErrorBox(FaultText(kind), FaultCaption(kind));
 }
 
 } // namespace lumivar

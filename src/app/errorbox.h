@@ -34,12 +34,14 @@ QString ErrorBoxText(const QString& message);
 // given.
 void ShowErrorBox(const QString& message, const QString& caption = {});
 
-// A fault's message in the current language (translation context "Lumivar").
+// A fault's message (FaultMessage) in the current language.
 QString FaultText(FaultKind kind);
 // A fault's caption: kAppTitle, except for the overflowing power, which the
 // runtime reports under the name of the program file (without its folder).
 QString FaultCaption(FaultKind kind);
-// Shows a fault of the calculator in the error box.
+// Shows a fault of the calculator: a floating-point fault in the error box
+// (with its full stop), the overflowing power as the runtime's report, its
+// text exactly "pow: OVERFLOW error".
 void ShowFault(FaultKind kind);
 
 } // namespace lumivar

@@ -5,15 +5,20 @@
 #include "errorbox.h"
 #include "presets.h"
 #include "ui_lumivarwindow.h"
+#include "windowfont.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace lumivar {
@@ -48,39 +53,77 @@ QColor ReadableText(const QColor& background, const QColor& themeText) {
     return Contrast(black, background) >= Contrast(white, background) ? black : white;
 }
 
-// A colour of the form on the screen.
+// A desktop theme is dark when its text is lighter than its boxes.
+bool IsDark(const QPalette& palette) {
+    return Luminance(palette.color(QPalette::Active, QPalette::Base)) <
+           Luminance(palette.color(QPalette::Active, QPalette::Text));
+}
+
+// A colour of the form on the screen. The form's white is the theme's box
+// colour, like the window colour: a box the user typed into looks like one
+// never touched, on a light theme (where both are white) as on a dark one.
+// The two signal colours keep their hues; a dark theme gets deep shades of
+// them, which take its light text.
 QColor BackgroundOf(TColor color, const QPalette& palette) {
     switch (color) {
     case TColor::clComputed:
-        return QColor(170, 255, 170);
+        return IsDark(palette) ? QColor(46, 107, 46) : QColor(170, 255, 170);
     case TColor::clNoSolution:
-        return QColor(255, 170, 170);
+        return IsDark(palette) ? QColor(139, 46, 46) : QColor(255, 170, 170);
     case TColor::clWhite:
-        return QColor(255, 255, 255);
     case TColor::clWindow:
         break;
     }
     return palette.color(QPalette::Active, QPalette::Base);
 }
 
-QString ToQString(const std::string& text) {
+QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The widget of that object name in the window; a window description that
+// lacks it cannot show the form.
+template <class Widget> Widget* WidgetNamed(const QWidget* window, std::string_view name) {
+    auto* widget = window->findChild<Widget*>(ToQString(name), Qt::FindDirectChildrenOnly);
+    if (!widget)
+        throw std::runtime_error("the window has no control named " + std::string(name));
+    return widget;
+}
+
+// A menu caption with an access key: its first letter or digit (A to Z, 0 to
+// 9) that no earlier entry of the same menu has taken, in either case. A
+// caption without a free one stays without.
+QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('&')) {
+            ++i; // an escaped ampersand
+            continue;
+        }
+        const QChar key = c.toLower();
+        const bool usable = (key >= QLatin1Char('a') && key <= QLatin1Char('z')) ||
+                            (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+        if (usable && !taken.contains(key)) {
+            taken.insert(key);
+            text.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace
 
 LumivarWindow::LumivarWindow(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::LumivarForm>()) {
+    LoadWindowFont();
     ui_->setupUi(this);
     // A fixed thin frame with system menu, minimize and close: no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-
-    boxes_ = {ui_->EditObjektGroesse,      ui_->EditBildGroesse, ui_->EditBildwinkel,
-              ui_->EditHyperfokaleDistanz, ui_->EditMinDistanz,  ui_->EditDistanz,
-              ui_->EditBrennweite,         ui_->EditVergrFaktor, ui_->EditBlende,
-              ui_->EditMaxDistanz};
 
     // Labels size themselves to their caption in the window's font, and each
     // box is announced by the caption of its label.
@@ -92,14 +135,7 @@ LumivarWindow::LumivarWindow(QWidget* parent)
     for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         button->setAccessibleName(button->text());
 
-    // User edits go to the form; program writes (setText) raise no textEdited.
-    const auto& edits = form_.Edits();
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        TEdit* edit = edits[i];
-        connect(boxes_[i], &QLineEdit::textEdited, this,
-                [this, edit](const QString& text) { form_.UserEdit(*edit, text.toStdString()); });
-        paintBox(boxes_[i], edit->Color());
-    }
+    bindControls();
     const std::pair<QPushButton*, TButton> buttons[] = {
         {ui_->ButtonRechneVergr, TButton::ButtonRechneVergr},
         {ui_->ButtonRechneDistanz, TButton::ButtonRechneDistanz},
@@ -109,11 +145,6 @@ LumivarWindow::LumivarWindow(QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, which] { form_.ClickButton(which); });
     connect(ui_->ButtonLanguage, &QPushButton::clicked, this,
             &LumivarWindow::languageButtonClicked);
-
-    // Context menus from the keyboard, and the preset menu of the image size.
-    for (QLineEdit* box : boxes_)
-        if (box->isEnabled())
-            box->installEventFilter(this);
 
     form_.SetObserver(this);
     form_.SetFaultHandler(ShowFault);
@@ -125,12 +156,38 @@ LumivarWindow::~LumivarWindow() {
     form_.SetFaultHandler(nullptr);
 }
 
+// The one place where the form meets the widgets: each box and label of the
+// form is shown by the widget of its name.
+void LumivarWindow::bindControls() {
+    for (TEdit* edit : form_.Edits()) {
+        auto* box = WidgetNamed<QLineEdit>(this, edit->Name());
+        boxes_[edit] = box;
+        paintBox(box, edit->Color());
+        // Every user edit goes to the form, also one that leaves the text as
+        // it was; program writes (setText) raise no textEdited.
+        connect(box, &QLineEdit::textEdited, this,
+                [this, edit](const QString& text) { form_.UserEdit(*edit, text.toStdString()); });
+        // A result box (read-only, never focused: lumivarwindow.ui) can be
+        // selected with the mouse and copied from its menu.
+        if (!edit->Enabled() && !box->isReadOnly())
+            throw std::runtime_error("the result box " + std::string(edit->Name()) +
+                                     " takes input in the window");
+        // Context menus: from the keyboard too, the preset menu of the image
+        // size, the copy menu of the results.
+        box->installEventFilter(this);
+    }
+    for (TLabel* label : form_.Labels())
+        labels_[label] = WidgetNamed<QLabel>(this, label->Name());
+}
+
 QLineEdit* LumivarWindow::boxOf(const TEdit& edit) const {
-    const auto& edits = form_.Edits();
-    for (std::size_t i = 0; i < edits.size(); ++i)
-        if (edits[i] == &edit)
-            return boxes_[i];
-    return nullptr;
+    const auto found = boxes_.find(&edit);
+    return found == boxes_.end() ? nullptr : found->second;
+}
+
+QLabel* LumivarWindow::labelOf(const TLabel& label) const {
+    const auto found = labels_.find(&label);
+    return found == labels_.end() ? nullptr : found->second;
 }
 
 // --- Mirroring the form -------------------------------------------------------
@@ -157,9 +214,7 @@ void LumivarWindow::FontChanged(const TEdit&) {
 }
 
 void LumivarWindow::BoldChanged(const TLabel& label) {
-    QLabel* widget = &label == &form_.LabelDistanz  ? ui_->LabelDistanz
-                     : &label == &form_.LabelFaktor ? ui_->LabelFaktor
-                                                    : nullptr;
+    QLabel* widget = labelOf(label);
     if (!widget)
         return;
     QFont font = widget->font();
@@ -182,14 +237,13 @@ void LumivarWindow::paintBox(QLineEdit* box, TColor color) {
 }
 
 void LumivarWindow::repaintAllBoxes() {
-    const auto& edits = form_.Edits();
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-        paintBox(boxes_[i], edits[i]->Color());
+    for (const auto& [edit, box] : boxes_)
+        paintBox(box, edit->Color());
 }
 
 void LumivarWindow::changeEvent(QEvent* event) {
-    // A new desktop palette: the window-coloured boxes and the text colours follow.
-    if (event->type() == QEvent::PaletteChange && !boxes_.empty() && boxes_[0])
+    // A new desktop palette: the boxes and their text colours follow.
+    if (event->type() == QEvent::PaletteChange)
         repaintAllBoxes();
     QWidget::changeEvent(event);
 }
@@ -201,15 +255,18 @@ QMenu* LumivarWindow::presetMenu() {
         return presetMenu_;
     presetMenu_ = new QMenu(this);
     presetMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    auto caption = [](std::string_view text) {
+        return QCoreApplication::translate("PopupMenu1", std::string(text).c_str());
+    };
+    QSet<QChar> formatKeys;
     for (const PresetFormat& format : PresetFormats()) {
-        QMenu* submenu = presetMenu_->addMenu(
-            QCoreApplication::translate("PopupMenu1", std::string(format.caption).c_str()));
-        submenu->setObjectName(QString::fromUtf8(format.name.data(), format.name.size()));
+        QMenu* submenu = presetMenu_->addMenu(WithAccessKey(caption(format.caption), formatKeys));
+        submenu->setObjectName(ToQString(format.name));
         submenu->menuAction()->setObjectName(submenu->objectName());
+        QSet<QChar> itemKeys;
         for (const PresetItem& item : format.items) {
-            QAction* action = submenu->addAction(
-                QCoreApplication::translate("PopupMenu1", std::string(item.caption).c_str()));
-            action->setObjectName(QString::fromUtf8(item.name.data(), item.name.size()));
+            QAction* action = submenu->addAction(WithAccessKey(caption(item.caption), itemKeys));
+            action->setObjectName(ToQString(item.name));
             const std::string_view name = item.name;
             connect(action, &QAction::triggered, this, [this, name] { form_.ChoosePreset(name); });
         }
@@ -217,8 +274,32 @@ QMenu* LumivarWindow::presetMenu() {
     return presetMenu_;
 }
 
-void LumivarWindow::openPresetMenu(const QPoint& globalPos) {
-    presetMenu()->popup(globalPos);
+QMenu* LumivarWindow::resultMenu(QLineEdit* box) {
+    if (!resultMenu_) {
+        resultMenu_ = new QMenu(this);
+        resultMenu_->setObjectName(QStringLiteral("ResultMenu"));
+        resultMenu_->addAction(tr("Kopieren"))->setObjectName(QStringLiteral("ResultCopy"));
+        resultMenu_->addAction(tr("Alles auswählen"))
+            ->setObjectName(QStringLiteral("ResultSelectAll"));
+    }
+    QAction* copy = resultMenu_->actions().at(0);
+    QAction* selectAll = resultMenu_->actions().at(1);
+    copy->disconnect(this);
+    selectAll->disconnect(this);
+    copy->setEnabled(!box->text().isEmpty());
+    selectAll->setEnabled(!box->text().isEmpty());
+    connect(copy, &QAction::triggered, this, [box] {
+        QGuiApplication::clipboard()->setText(box->hasSelectedText() ? box->selectedText()
+                                                                     : box->text());
+    });
+    connect(selectAll, &QAction::triggered, this, [box] {
+        box->selectAll();
+        // As a selection made with the mouse: the X primary selection holds it.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection())
+            clipboard->setText(box->text(), QClipboard::Selection);
+    });
+    return resultMenu_;
 }
 
 bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -235,13 +316,20 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() != QEvent::ContextMenu)
+        return QWidget::eventFilter(watched, event);
+    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
     // The image-size box shows the preset menu in place of the edit menu: at
     // the mouse pointer, or from the keyboard at the box's top-left corner.
-    if (box == ui_->EditBildGroesse && event->type() == QEvent::ContextMenu) {
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        openPresetMenu(menuEvent->reason() == QContextMenuEvent::Mouse
-                           ? menuEvent->globalPos()
-                           : box->mapToGlobal(QPoint(0, 0)));
+    if (box == ui_->EditBildGroesse) {
+        presetMenu()->popup(menuEvent->reason() == QContextMenuEvent::Mouse
+                                ? menuEvent->globalPos()
+                                : box->mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    // A result box offers to copy its text, and nothing that would change it.
+    if (box->isReadOnly()) {
+        resultMenu(box)->popup(menuEvent->globalPos());
         return true;
     }
     return QWidget::eventFilter(watched, event);

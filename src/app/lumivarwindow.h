@@ -6,15 +6,18 @@
 //
 // The window holds no logic of its own. It forwards what the user does to the
 // calculator's form (lumivar::TLumivarForm) and mirrors every change the form
-// reports (texts, background colours, bold labels) on the widgets.
+// reports (texts, background colours, bold labels) on the widgets. Each box
+// and label of the form is bound to the widget of the same object name in
+// lumivarwindow.ui.
 #pragma once
 
 #include "form.h"
 
 #include <QWidget>
-#include <array>
+#include <map>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 
@@ -37,8 +40,12 @@ public:
     QLineEdit* boxOf(const TEdit& edit) const;
 
     // The sensor preset menu of the image-size box, PopupMenu1. It is built
-    // the first time it is needed.
+    // the first time it is needed; every entry has an access key.
     QMenu* presetMenu();
+
+    // The context menu of the result boxes, ResultMenu: copy the selection
+    // (or the whole text when nothing is selected) and select all.
+    QMenu* resultMenu(QLineEdit* box);
 
 signals:
     // ButtonLanguage was clicked. The language switch connects here; without
@@ -56,14 +63,19 @@ private:
     void FontChanged(const TEdit& edit) override;
     void BoldChanged(const TLabel& label) override;
 
+    void bindControls();
+    QLabel* labelOf(const TLabel& label) const;
     void paintBox(QLineEdit* box, TColor color);
     void repaintAllBoxes();
-    void openPresetMenu(const QPoint& globalPos);
 
     std::unique_ptr<Ui::LumivarForm> ui_;
     TLumivarForm form_;
-    std::array<QLineEdit*, 10> boxes_{}; // in the order of form_.Edits()
+    // The form's boxes and labels and the widgets that show them, bound by
+    // name in bindControls (empty until then).
+    std::map<const TEdit*, QLineEdit*> boxes_;
+    std::map<const TLabel*, QLabel*> labels_;
     QMenu* presetMenu_ = nullptr;
+    QMenu* resultMenu_ = nullptr;
 };
 
 } // namespace lumivar

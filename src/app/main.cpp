@@ -14,6 +14,7 @@
 #include "lumivar.xpm"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
+#include "windowfont.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -82,12 +83,15 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(previousMessageHandler);
 
     QApplication::setApplicationName(QString::fromLatin1(lumivar::kAppTitle));
-    QApplication::setDesktopFileName(QStringLiteral("lumivar"));
+    // The desktop entry's name: the app id on Wayland, the window class on X11.
+    QApplication::setDesktopFileName(QStringLiteral("org.lumivar.Lumivar"));
     // The icon comes as XPM, which Qt reads without looking for image plugins.
     QApplication::setWindowIcon(QIcon(QPixmap(lumivar_xpm)));
-    // The window's font (lumivarwindow.ui) for everything, so that only one
-    // font is loaded at start; the menus and the error box match the window.
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    // The window's font (lumivarwindow.ui), built into the program, for
+    // everything, so that only one font is loaded at start; the menus and the
+    // error box match the window.
+    lumivar::LoadWindowFont();
+    QApplication::setFont(lumivar::WindowFont());
 
     try {
         installTranslations(app);

@@ -2,18 +2,25 @@
 // SPDX-License-Identifier: MIT
 #include "fault.h"
 
+// Marks the messages for Qt Linguist, which reads this file for the English
+// language module; the window translates them (context "Lumivar"). The core
+// itself stays free of Qt.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
 namespace lumivar {
 
 const char* FaultMessage(FaultKind kind) noexcept {
     switch (kind) {
     case FaultKind::InvalidOperation:
-        return "Ungültige Gleitkommaoperation";
+        return QT_TRANSLATE_NOOP("Lumivar", "Ungültige Gleitkommaoperation");
     case FaultKind::DivisionByZero:
-        return "Gleitkommadivision durch Null";
+        return QT_TRANSLATE_NOOP("Lumivar", "Gleitkommadivision durch Null");
     case FaultKind::Overflow:
-        return "Gleitkommaüberlauf";
+        return QT_TRANSLATE_NOOP("Lumivar", "Gleitkommaüberlauf");
     case FaultKind::PowOverflow:
-        return "pow: OVERFLOW error";
+        return QT_TRANSLATE_NOOP("Lumivar", "pow: OVERFLOW error");
     }
     return "";
 }

@@ -22,8 +22,9 @@ enum class FaultKind {
     PowOverflow,      // the square of the distance ratio overflowed (reported, not fatal)
 };
 
-// The German message of a fault, as the error box shows it (without the
-// full stop the box appends). PowOverflow gives "pow: OVERFLOW error".
+// The German message of a fault, the one text of it in the program (the
+// window translates it). The error box adds a full stop to the first three;
+// PowOverflow gives "pow: OVERFLOW error", the runtime's report, shown as it is.
 const char* FaultMessage(FaultKind kind) noexcept;
 
 class FloatingPointFault : public std::exception {

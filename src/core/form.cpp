@@ -77,7 +77,7 @@ TLabel* TLumivarForm::FindLabel(std::string_view name) {
 bool TLumivarForm::UserEdit(TEdit& edit, std::string_view text) {
     if (!edit.Enabled())
         return false;
-    edit.SetText(text); // the change handler runs guarded, with Tag 0
+    edit.UserChange(text); // the change handler runs guarded, with Tag 0, equal text or not
     return true;
 }
 

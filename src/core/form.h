@@ -51,13 +51,16 @@ public:
     TLabel LabelDistanz{"LabelDistanz"};
     TLabel LabelFaktor{"LabelFaktor"};
 
-    // The ten boxes, in the order above.
+    // The ten boxes, in the order above, and the two labels.
     const std::array<TEdit*, 10>& Edits() const { return edits_; }
+    std::array<TLabel*, 2> Labels() { return {&LabelDistanz, &LabelFaktor}; }
     TEdit* FindEdit(std::string_view name) const;
     TLabel* FindLabel(std::string_view name);
 
     // --- Entry points for the window -----------------------------------------
-    // The user changed the text of a box (typing, deleting, pasting, ...). A
+    // The user edited the text of a box (typing, deleting, pasting, ...). The
+    // box's change handler runs even when the text is the same as before;
+    // only program writes follow the rule that an equal text does nothing. A
     // disabled box takes no user input: returns false and changes nothing.
     bool UserEdit(TEdit& edit, std::string_view text);
     // A click on one of the calculator's buttons.

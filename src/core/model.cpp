@@ -28,6 +28,16 @@ void TEdit::SetText(std::string_view text) {
         OnChange(this);
 }
 
+void TEdit::UserChange(std::string_view text) {
+    if (text != text_) {
+        text_.assign(text);
+        if (observer_)
+            observer_->TextChanged(*this);
+    }
+    if (OnChange)
+        OnChange(this);
+}
+
 void TEdit::SetColor(TColor color) {
     if (color == color_)
         return;

@@ -84,6 +84,11 @@ public:
     const std::string& Text() const { return text_; }
     void SetText(std::string_view text);
 
+    // An edit by the user (typing, deleting, pasting, cutting, undo): the
+    // text is replaced and OnChange runs, even when the new text equals the
+    // old one (a selection pasted over with the same text is still an edit).
+    void UserChange(std::string_view text);
+
     TColor Color() const { return color_; }
     void SetColor(TColor color); // no event; observers hear of real changes only
 

@@ -14,14 +14,15 @@
 // wall-clock cap stops a run that takes far too long (it is a safety stop,
 // not a measure of speed). A failure prints the seed and the last actions.
 #include "errorbox.h"
-#include "expectedcolours.h"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 #include "presets.h"
+#include "testhelpers.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -36,6 +37,7 @@
 #include <random>
 
 using namespace lumivar;
+using lumivar::test::ExpectedBackground;
 
 namespace {
 
@@ -161,10 +163,14 @@ class MonkeyTest : public QObject {
 
 public:
     MonkeyTest() {
-        for (FaultKind kind : {FaultKind::InvalidOperation, FaultKind::DivisionByZero,
-                               FaultKind::Overflow, FaultKind::PowOverflow})
-            faultBoxes_.insert({FaultCaption(kind), ErrorBoxText(FaultText(kind))},
-                               QString::fromUtf8(FaultMessage(kind)));
+        // The boxes the calculator's faults show: caption and text.
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        faultBoxes_ = {
+            {{"Lumivar", "Ungültige Gleitkommaoperation."}, "invalid operation"},
+            {{"Lumivar", "Gleitkommadivision durch Null."}, "division by zero"},
+            {{"Lumivar", "Gleitkommaüberlauf."}, "overflow"},
+            {{program, "pow: OVERFLOW error"}, "pow overflow"},
+        };
     }
 
 protected:
@@ -546,8 +552,9 @@ private:
             if (box->text() != text)
                 return QString("%1 shows %2, the form holds %3")
                     .arg(name, Visible(box->text()), Visible(text));
-            if (box->isEnabled() != edit->Enabled())
-                return name + " is enabled where the form's box is not, or the reverse";
+            if (box->isReadOnly() == edit->Enabled() ||
+                (box->focusPolicy() == Qt::NoFocus) == edit->Enabled())
+                return name + " takes input where the form's box does not, or the reverse";
             const QColor expected = ExpectedBackground(edit->Color(), window_->palette());
             for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
                 if (box->palette().color(group, QPalette::Base) != expected)

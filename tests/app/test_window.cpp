@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: MIT
 // The main window on Qt's offscreen platform: what the user sees and does.
 #include "errorbox.h"
-#include "expectedcolours.h"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 #include "presets.h"
+#include "testhelpers.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,10 +19,11 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
-#include <cmath>
+#include <QTranslator>
 #include <memory>
 
 using namespace lumivar;
+using namespace lumivar::test;
 
 Q_DECLARE_METATYPE(lumivar::FaultKind)
 
@@ -32,46 +35,6 @@ const QStringList kResultBoxes = {"EditBildwinkel", "EditHyperfokaleDistanz", "E
                                   "EditMaxDistanz"};
 const QStringList kButtons = {"ButtonRechneDistanz", "ButtonRechneVergr", "ButtonLanguage",
                               "ButtonNeustart"};
-
-double Luminance(const QColor& c) {
-    auto lin = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QPalette DarkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(45, 45, 45));
-    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    p.setColor(QPalette::Base, QColor(30, 30, 30));
-    p.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
-    p.setColor(QPalette::Text, QColor(230, 230, 230));
-    p.setColor(QPalette::Button, QColor(53, 53, 53));
-    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 110, 110));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 110, 110));
-    return p;
-}
-
-// Captures what the error box would show.
-struct ErrorCapture {
-    QStringList captions, texts;
-    ErrorPresenter previous;
-    ErrorCapture() {
-        previous = SetErrorPresenter([this](const QString& caption, const QString& text) {
-            captions << caption;
-            texts << text;
-        });
-    }
-    ~ErrorCapture() { SetErrorPresenter(previous); }
-};
 
 // Waits for a popup menu (or, when none is expected, a moment), closes it and
 // tells its object name and where it opened.
@@ -140,17 +103,13 @@ private:
         }
     }
 
+    // G just derived, R no solution, W the form's white, N the window colour.
     QColor expectedBackground(QChar code) {
-        switch (code.unicode()) {
-        case 'G':
-            return QColor(170, 255, 170);
-        case 'R':
-            return QColor(255, 170, 170);
-        case 'W':
-            return QColor(255, 255, 255);
-        default:
-            return window->palette().color(QPalette::Active, QPalette::Base);
-        }
+        const TColor colour = code == 'G'   ? clComputed
+                              : code == 'R' ? clNoSolution
+                              : code == 'W' ? clWhite
+                                            : clWindow;
+        return ExpectedBackground(colour, window->palette());
     }
 
     QColor shownBackground(QLineEdit* edit) {
@@ -177,8 +136,9 @@ private slots:
         for (const QString& name : kInputBoxes + kResultBoxes) {
             QVERIFY2(box(name), qPrintable(name));
             QVERIFY(box(name)->text().isEmpty());
-            QCOMPARE(box(name)->isEnabled(), kInputBoxes.contains(name));
-            // Result boxes: no focus, no typing (no focus policy, disabled).
+            QVERIFY(box(name)->isEnabled());
+            // Result boxes: no focus, no typing (no focus policy, read-only).
+            QCOMPARE(box(name)->isReadOnly(), kResultBoxes.contains(name));
             QCOMPARE(box(name)->focusPolicy() == Qt::NoFocus, kResultBoxes.contains(name));
         }
         QVERIFY(!label("LabelDistanz")->font().bold());
@@ -228,52 +188,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("labels");
-        QTest::newRow("Label4") << "Label4"
-                                << "Objektgröße [mm]"
-                                << "EditObjektGroesse";
-        QTest::newRow("Label5") << "Label5"
-                                << "Bildgröße [mm]"
-                                << "EditBildGroesse";
-        QTest::newRow("Label7") << "Label7"
-                                << "Bildwinkel"
-                                << "EditBildwinkel";
-        QTest::newRow("Label1") << "Label1"
-                                << "Hyp. Entf. [m]"
-                                << "EditHyperfokaleDistanz";
-        QTest::newRow("Label8") << "Label8"
-                                << "Min Entf. [m]"
-                                << "EditMinDistanz";
-        QTest::newRow("LabelDistanz") << "LabelDistanz"
-                                      << "Entfernung [m]"
-                                      << "EditDistanz";
-        QTest::newRow("Label2") << "Label2"
-                                << "Brennweite [mm]"
-                                << "EditBrennweite";
-        QTest::newRow("LabelFaktor") << "LabelFaktor"
-                                     << "Vergrößerung"
-                                     << "EditVergrFaktor";
-        QTest::newRow("Label3") << "Label3"
-                                << "Blende"
-                                << "EditBlende";
-        QTest::newRow("Label9") << "Label9"
-                                << "Max. Entf. [m]"
-                                << "EditMaxDistanz";
-        QTest::newRow("Label6") << "Label6"
-                                << "KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7\": 5,7mm * "
-                                   "7,6mm,   1/1,8\": 5,32mm * 7,18mm"
-                                << "";
-        QTest::newRow("ButtonRechneDistanz") << "ButtonRechneDistanz"
-                                             << "Berechnen"
-                                             << "";
-        QTest::newRow("ButtonRechneVergr") << "ButtonRechneVergr"
-                                           << "Berechnen"
-                                           << "";
-        QTest::newRow("ButtonLanguage") << "ButtonLanguage"
-                                        << "English"
-                                        << "";
-        QTest::newRow("ButtonNeustart") << "ButtonNeustart"
-                                        << "Neustart"
-                                        << "";
+        // clang-format off
+        const struct { const char *name, *caption, *labels; } rows[] = {
+            {"Label4", "Objektgröße [mm]", "EditObjektGroesse"},
+            {"Label5", "Bildgröße [mm]", "EditBildGroesse"},
+            {"Label7", "Bildwinkel", "EditBildwinkel"},
+            {"Label1", "Hyp. Entf. [m]", "EditHyperfokaleDistanz"},
+            {"Label8", "Min Entf. [m]", "EditMinDistanz"},
+            {"LabelDistanz", "Entfernung [m]", "EditDistanz"},
+            {"Label2", "Brennweite [mm]", "EditBrennweite"},
+            {"LabelFaktor", "Vergrößerung", "EditVergrFaktor"},
+            {"Label3", "Blende", "EditBlende"},
+            {"Label9", "Max. Entf. [m]", "EditMaxDistanz"},
+            {"Label6", "KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7\": 5,7mm * 7,6mm,   1/1,8\": 5,32mm * 7,18mm", ""},
+            {"ButtonRechneDistanz", "Berechnen", ""},
+            {"ButtonRechneVergr", "Berechnen", ""},
+            {"ButtonLanguage", "English", ""},
+            {"ButtonNeustart", "Neustart", ""},
+        };
+        // clang-format on
+        for (const auto& row : rows)
+            QTest::newRow(row.name)
+                << QString(row.name) << QString(row.caption) << QString(row.labels);
     }
     // Every caption as designed, without access keys; a screen reader announces
     // each box by its label's caption and each button by its own.
@@ -297,7 +233,8 @@ private slots:
         QAccessibleInterface* angle = QAccessible::queryAccessibleInterface(box("EditBildwinkel"));
         QCOMPARE(angle->text(QAccessible::Name), QString("Bildwinkel"));
         QCOMPARE(angle->text(QAccessible::Value), QString("39.60"));
-        QVERIFY(angle->state().disabled);
+        QVERIFY(angle->state().readOnly);
+        QVERIFY(!angle->state().disabled);
         QVERIFY(!angle->state().focusable);
     }
 
@@ -391,16 +328,17 @@ private slots:
         for (std::size_t i = 0; i < presets.size(); ++i) {
             QAction* format = formats[int(i)];
             QCOMPARE(format->objectName(), QString::fromUtf8(presets[i].name));
-            QCOMPARE(format->text(), QString::fromUtf8(presets[i].caption));
+            QCOMPARE(format->text().remove('&'), QString::fromUtf8(presets[i].caption));
             const QList<QAction*> items = format->menu()->actions();
             QCOMPARE(items.size(), 3);
             for (int j = 0; j < 3; ++j) {
                 QCOMPARE(items[j]->objectName(), QString::fromUtf8(presets[i].items[j].name));
-                QCOMPARE(items[j]->text(), QString::fromUtf8(presets[i].items[j].caption));
+                QCOMPARE(items[j]->text().remove('&'),
+                         QString::fromUtf8(presets[i].items[j].caption));
                 QVERIFY(items[j]->shortcut().isEmpty() && !items[j]->isCheckable());
             }
         }
-        QCOMPARE(formats.last()->menu()->actions().last()->text(), QString("Diagonale (43,27mm)"));
+        QCOMPARE(formats.last()->menu()->actions().last()->text(), QString("&Diagonale (43,27mm)"));
     }
 
     void presetWritesItsTextAndRepeatingChangesNothing_data() {
@@ -448,18 +386,19 @@ private slots:
     void contextMenus_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("menu");
-        QTest::newRow("EditBildGroesse") << "EditBildGroesse"
-                                         << "PopupMenu1";
+        // clang-format off
+        QTest::newRow("EditBildGroesse") << "EditBildGroesse" << "PopupMenu1";
         for (const QString& name : kInputBoxes)
             if (name != "EditBildGroesse")
                 QTest::newRow(qPrintable(name)) << name << "qt_edit_menu";
         for (const QString& name : kResultBoxes)
-            QTest::newRow(qPrintable(name)) << name << "none";
-        QTest::newRow("Label5") << "Label5"
-                                << "none";
+            QTest::newRow(qPrintable(name)) << name << "ResultMenu";
+        QTest::newRow("Label5") << "Label5" << "none";
+        // clang-format on
     }
     // A right click opens the preset menu at the pointer in the image-size
-    // box only; the other input boxes keep the standard edit menu.
+    // box only; the other input boxes keep the standard edit menu, the result
+    // boxes have their copy menu.
     void contextMenus() {
         QFETCH(QString, name);
         QFETCH(QString, menu);
@@ -470,7 +409,7 @@ private slots:
         QPoint opened;
         QCOMPARE(TakeOpenPopup(menu != "none", &opened), menu);
         QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, at);
-        if (menu == "PopupMenu1")
+        if (menu != "none" && menu != "qt_edit_menu")
             QCOMPARE(opened, window->mapToGlobal(at));
     }
 
@@ -579,13 +518,13 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        QTest::newRow("invalid") << FaultKind::InvalidOperation << "Lumivar"
-                                 << "Ungültige Gleitkommaoperation.";
-        QTest::newRow("zero") << FaultKind::DivisionByZero << "Lumivar"
-                              << "Gleitkommadivision durch Null.";
-        QTest::newRow("overflow") << FaultKind::Overflow << "Lumivar"
-                                  << "Gleitkommaüberlauf.";
-        QTest::newRow("pow") << FaultKind::PowOverflow << program << "pow: OVERFLOW error.";
+        // clang-format off
+        QTest::newRow("invalid") << FaultKind::InvalidOperation << "Lumivar" << "Ungültige Gleitkommaoperation.";
+        QTest::newRow("zero") << FaultKind::DivisionByZero << "Lumivar" << "Gleitkommadivision durch Null.";
+        QTest::newRow("overflow") << FaultKind::Overflow << "Lumivar" << "Gleitkommaüberlauf.";
+        // The runtime's report, not the error box: no full stop added.
+        QTest::newRow("pow") << FaultKind::PowOverflow << program << "pow: OVERFLOW error";
+        // clang-format on
     }
     void faultMessagesAndCaptions() {
         QFETCH(FaultKind, kind);
@@ -601,24 +540,17 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letter") << "Fehler"
-                                << "Fehler.";
-        QTest::newRow("digit") << "Fehler 7"
-                               << "Fehler 7.";
-        QTest::newRow("colon") << "Fehler:"
-                               << "Fehler:.";
-        QTest::newRow("umlaut") << "Überlauf"
-                                << "Überlauf.";
-        QTest::newRow("full stop") << "Fehler."
-                                   << "Fehler.";
-        QTest::newRow("exclamation") << "Fehler!"
-                                     << "Fehler!";
-        QTest::newRow("parenthesis") << "(Fehler)"
-                                     << "(Fehler)";
-        QTest::newRow("blank") << "Fehler "
-                               << "Fehler ";
-        QTest::newRow("empty") << ""
-                               << "";
+        // clang-format off
+        QTest::newRow("letter") << "Fehler" << "Fehler.";
+        QTest::newRow("digit") << "Fehler 7" << "Fehler 7.";
+        QTest::newRow("colon") << "Fehler:" << "Fehler:.";
+        QTest::newRow("umlaut") << "Überlauf" << "Überlauf.";
+        QTest::newRow("full stop") << "Fehler." << "Fehler.";
+        QTest::newRow("exclamation") << "Fehler!" << "Fehler!";
+        QTest::newRow("parenthesis") << "(Fehler)" << "(Fehler)";
+        QTest::newRow("blank") << "Fehler " << "Fehler ";
+        QTest::newRow("empty") << "" << "";
+        // clang-format on
     }
     void errorBoxText() {
         QFETCH(QString, message);
@@ -738,6 +670,175 @@ private slots:
         if (dark)
             QVERIFY(Luminance(window->palette().color(QPalette::Base)) < 0.1);
         QApplication::setPalette(original);
+    }
+
+    // A dark desktop: a box the user typed into (the form's white) looks like
+    // one never touched (the window colour); derived and no-solution boxes
+    // keep green and red, in deep shades, with readable text.
+    void darkDesktopHasNoWhiteBoxes() {
+        const QPalette original = QApplication::palette();
+        QApplication::setPalette(DarkPalette());
+        window = std::make_unique<LumivarWindow>();
+        show();
+        run("EditBrennweite=50; EditDistanz=5; EditVergrFaktor=10; EditDistanz=0.1");
+        QCOMPARE(window->form().EditDistanz.Color(), clWhite);
+        QCOMPARE(window->form().EditObjektGroesse.Color(), clWindow);
+        const QColor typed = shownBackground(box("EditDistanz"));
+        QCOMPARE(typed, shownBackground(box("EditObjektGroesse")));
+        QCOMPARE(typed, QColor(30, 30, 30));
+        QCOMPARE(window->form().EditVergrFaktor.Color(), clNoSolution);
+        const QColor red = shownBackground(box("EditVergrFaktor"));
+        QVERIFY(red.red() > 2 * red.green() && Luminance(red) < 0.2);
+        run("EditDistanz=5");
+        const QColor green = shownBackground(box("EditVergrFaktor"));
+        QVERIFY(green.green() > 2 * green.red() && Luminance(green) < 0.2);
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+            const QColor text = edit->palette().color(QPalette::Active, QPalette::Text);
+            QVERIFY2(Contrast(text, shownBackground(edit)) >= 4.5, qPrintable(edit->objectName()));
+        }
+        QApplication::setPalette(original);
+    }
+
+    // A result can be selected with the mouse and copied from its menu; the
+    // box still takes neither the focus nor typing nor pasting.
+    void resultBoxesCanBeSelectedAndCopied() {
+        run("EditBildGroesse=43.27; EditBrennweite=50; EditBlende=8; EditDistanz=5");
+        QLineEdit* hyperfocal = box("EditHyperfokaleDistanz");
+        QCOMPARE(hyperfocal->text(), QString("10.883"));
+        QWidget* focused = QApplication::focusWidget();
+
+        // Drag across the box from its left edge to its right edge.
+        QWindow* handle = window->windowHandle();
+        const QPoint from = hyperfocal->mapTo(window.get(), QPoint(3, hyperfocal->height() / 2));
+        const QPoint to = hyperfocal->mapTo(
+            window.get(), QPoint(hyperfocal->width() - 3, hyperfocal->height() / 2));
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, (from + to) / 2);
+        QTest::mouseMove(handle, to);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        QCOMPARE(hyperfocal->selectedText(), QString("10.883"));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) // the X primary selection
+            QCOMPARE(clipboard->text(QClipboard::Selection), QString("10.883"));
+        QCOMPARE(QApplication::focusWidget(), focused);
+
+        // Its menu copies it.
+        clipboard->setText("other");
+        QTest::mousePress(handle, Qt::RightButton, {}, from);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(menu->objectName(), QString("ResultMenu"));
+        QStringList captions;
+        for (QAction* action : menu->actions())
+            captions << action->text();
+        QCOMPARE(captions, (QStringList{"Kopieren", "Alles auswählen"}));
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTest::mouseRelease(handle, Qt::RightButton, {}, from);
+        QCOMPARE(clipboard->text(), QString("10.883"));
+
+        // "Alles auswählen" on another result, then "Kopieren".
+        QLineEdit* angle = box("EditBildwinkel");
+        QMenu* angleMenu = window->resultMenu(angle);
+        angleMenu->findChild<QAction*>("ResultSelectAll")->trigger();
+        QCOMPARE(angle->selectedText(), QString("46.80"));
+        window->resultMenu(angle)->findChild<QAction*>("ResultCopy")->trigger();
+        QCOMPARE(clipboard->text(), QString("46.80"));
+
+        // Typing, pasting, deleting and middle clicks change nothing.
+        clipboard->setText("99");
+        for (QLineEdit* result : {hyperfocal, angle}) {
+            const QString before = result->text();
+            QTest::keyClicks(result, "7");
+            QTest::keyClick(result, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(result, Qt::Key_Backspace);
+            QTest::mouseClick(result, Qt::MiddleButton);
+            QCOMPARE(result->text(), before);
+            QCOMPARE(QString::fromStdString(window->form().EditHyperfokaleDistanz.Text()),
+                     QString("10.883"));
+        }
+        QCOMPARE(QApplication::focusWidget(), focused);
+    }
+
+    // Pasting the text a derived box already shows over its selection is an
+    // edit: the box becomes the given one (white, the other label bold), and
+    // a new focal length then re-derives the factor, not the distance.
+    void pastingTheSameTextOverADerivedBoxMakesItGiven() {
+        run("EditBrennweite=50; EditVergrFaktor=10");
+        QLineEdit* distance = box("EditDistanz");
+        QCOMPARE(distance->text(), QString("0.605"));
+        QCOMPARE(shownBackground(distance), expectedBackground('G'));
+        QVERIFY(label("LabelDistanz")->font().bold());
+        QGuiApplication::clipboard()->setText("0.605");
+        distance->setFocus();
+        distance->selectAll();
+        QTest::keyClick(distance, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(distance->text(), QString("0.605"));
+        QCOMPARE(window->form().EditDistanz.Color(), clWhite);
+        QCOMPARE(shownBackground(distance), expectedBackground('W'));
+        QVERIFY(label("LabelFaktor")->font().bold());
+        QVERIFY(!label("LabelDistanz")->font().bold());
+        run("EditBrennweite=35");
+        QCOMPARE(distance->text(), QString("0.605"));
+        QCOMPARE(shownBackground(box("EditVergrFaktor")), expectedBackground('G'));
+    }
+
+    // Every entry of the preset menu has an access key, its first letter or
+    // digit not taken before it in the same menu; the keys choose the entries.
+    void presetMenuAccessKeys_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("formatKeys");
+        QTest::addColumn<QString>("itemKeys");
+        QTest::newRow("German") << false << "187snmak"
+                                << "bhd";
+        QTest::newRow("English") << true << "187snmaf"
+                                 << "whd";
+    }
+    void presetMenuAccessKeys() {
+        QFETCH(bool, english);
+        QFETCH(QString, formatKeys);
+        QFETCH(QString, itemKeys);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(LUMIVAR_LANGUAGE_MODULE)));
+            QCoreApplication::installTranslator(&translator);
+            window = std::make_unique<LumivarWindow>();
+            show();
+        }
+        auto key = [](const QAction* action) {
+            const QString text = action->text();
+            const qsizetype at = text.indexOf('&');
+            return at >= 0 && at + 1 < text.size() ? text[at + 1].toLower() : QChar();
+        };
+        QMenu* menu = window->presetMenu();
+        const QList<QAction*> formats = menu->actions();
+        QString keys;
+        for (QAction* format : formats)
+            keys += key(format);
+        QCOMPARE(keys, formatKeys);
+        for (int f = 0; f < formats.size(); ++f) {
+            QMenu* submenu = formats[f]->menu();
+            keys.clear();
+            for (QAction* item : submenu->actions())
+                keys += key(item);
+            QCOMPARE(keys, itemKeys);
+            for (int i = 0; i < int(submenu->actions().size()); ++i) {
+                run("!ButtonNeustart");
+                box("EditBildGroesse")->setFocus();
+                QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+                QTRY_VERIFY(menu->isVisible());
+                QTest::keyClick(menu, formatKeys[f].toLatin1());
+                QTRY_VERIFY(submenu->isVisible());
+                QTest::keyClick(submenu, itemKeys[i].toLatin1());
+                const PresetItem& item = PresetFormats()[std::size_t(f)].items[std::size_t(i)];
+                QTRY_COMPARE(box("EditBildGroesse")->text(), QString::fromUtf8(item.text));
+                QTRY_VERIFY(!QApplication::activePopupWidget());
+            }
+        }
+        if (english) {
+            QCoreApplication::removeTranslator(&translator);
+            window.reset(); // its menu speaks English
+        }
     }
 };
 

@@ -351,7 +351,6 @@ private:
     bool Escaped(const char* what) { return Fail(std::string("an exception escaped ") + what); }
 
     bool Edit(TEdit& box, const std::string& text) {
-        const bool changes = box.Text() != text;
         // A new focal length re-derives the derived box of the pair and never
         // touches the other one while that holds text.
         const TEdit* given = nullptr;
@@ -372,8 +371,8 @@ private:
         }
         if (!Check(EventKind::UserEdit, &box, text))
             return false;
-        if (!changes)
-            return writes_.empty() || Fail("an unchanged text raised writes");
+        // A user edit runs the box's handler even when it leaves the text as
+        // it was, so the checks below hold for every edit.
         for (const Write& write : writes_)
             if (write.box == given)
                 return Fail("a new focal length rewrote the given " + std::string(given->Name()));

@@ -47,6 +47,25 @@ TEST_F(FormTest, AnEqualTextRaisesNoEventAndADifferentOneRunsTheHandlerBeforeRet
     EXPECT_EQ(changes, 2);
 }
 
+// A user edit is a change even when the text stays the same: retyping a
+// derived distance over its selection makes it the given one, so a later
+// focal length re-derives the factor, not the distance.
+TEST_F(FormTest, AUserEditWithTheSameTextRunsTheHandler) {
+    Type("EditBrennweite", "50");
+    Type("EditVergrFaktor", "10");
+    ASSERT_EQ(Text("EditDistanz"), "0.605");
+    ASSERT_EQ(form.Computed(), TComputed::Distance);
+    EXPECT_TRUE(form.UserEdit(form.EditDistanz, "0.605"));
+    EXPECT_EQ(ColorName(Color("EditDistanz")), "clWhite");
+    EXPECT_EQ(form.Computed(), TComputed::Factor);
+    EXPECT_TRUE(form.LabelFaktor.Bold());
+    EXPECT_FALSE(form.LabelDistanz.Bold());
+    Type("EditBrennweite", "35");
+    EXPECT_EQ(Text("EditDistanz"), "0.605");
+    EXPECT_EQ(ColorName(Color("EditVergrFaktor")), "clComputed");
+    ExpectAllTagsZero();
+}
+
 TEST_F(FormTest, DisabledBoxesTakeNoUserInput) {
     EXPECT_FALSE(form.UserEdit(form.EditBildwinkel, "5"));
     EXPECT_EQ(form.EditBildwinkel.Text(), "");

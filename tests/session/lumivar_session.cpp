@@ -190,7 +190,12 @@ private:
         return *box;
     }
 
+    // One user edit. Every edit runs the box's change handler, also one that
+    // leaves the text as it was (a selection typed or pasted over with the
+    // same text); an empty box emptied again is no edit at all.
     void Edit(TEdit& box, const std::string& text) {
+        if (text.empty() && box.Text().empty())
+            return;
         if (!form_.UserEdit(box, text))
             throw InputError("box " + Quoted(std::string(box.Name())) + " takes no input");
     }
