@@ -275,30 +275,32 @@ QMenu* LumivarWindow::presetMenu() {
 }
 
 QMenu* LumivarWindow::resultMenu(QLineEdit* box) {
+    resultBox_ = box;
     if (!resultMenu_) {
         resultMenu_ = new QMenu(this);
         resultMenu_->setObjectName(QStringLiteral("ResultMenu"));
-        resultMenu_->addAction(tr("Kopieren"))->setObjectName(QStringLiteral("ResultCopy"));
-        resultMenu_->addAction(tr("Alles auswählen"))
-            ->setObjectName(QStringLiteral("ResultSelectAll"));
+        QAction* copy = resultMenu_->addAction(tr("Kopieren"));
+        copy->setObjectName(QStringLiteral("ResultCopy"));
+        connect(copy, &QAction::triggered, this, [this] {
+            if (resultBox_)
+                QGuiApplication::clipboard()->setText(resultBox_->hasSelectedText()
+                                                          ? resultBox_->selectedText()
+                                                          : resultBox_->text());
+        });
+        QAction* selectAll = resultMenu_->addAction(tr("Alles auswählen"));
+        selectAll->setObjectName(QStringLiteral("ResultSelectAll"));
+        connect(selectAll, &QAction::triggered, this, [this] {
+            if (!resultBox_)
+                return;
+            resultBox_->selectAll();
+            // As a selection made with the mouse: the X primary selection holds it.
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (clipboard->supportsSelection())
+                clipboard->setText(resultBox_->text(), QClipboard::Selection);
+        });
     }
-    QAction* copy = resultMenu_->actions().at(0);
-    QAction* selectAll = resultMenu_->actions().at(1);
-    copy->disconnect(this);
-    selectAll->disconnect(this);
-    copy->setEnabled(!box->text().isEmpty());
-    selectAll->setEnabled(!box->text().isEmpty());
-    connect(copy, &QAction::triggered, this, [box] {
-        QGuiApplication::clipboard()->setText(box->hasSelectedText() ? box->selectedText()
-                                                                     : box->text());
-    });
-    connect(selectAll, &QAction::triggered, this, [box] {
-        box->selectAll();
-        // As a selection made with the mouse: the X primary selection holds it.
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection())
-            clipboard->setText(box->text(), QClipboard::Selection);
-    });
+    for (QAction* action : resultMenu_->actions())
+        action->setEnabled(!box->text().isEmpty());
     return resultMenu_;
 }
 

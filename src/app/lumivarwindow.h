@@ -43,8 +43,9 @@ public:
     // the first time it is needed; every entry has an access key.
     QMenu* presetMenu();
 
-    // The context menu of the result boxes, ResultMenu: copy the selection
-    // (or the whole text when nothing is selected) and select all.
+    // The context menu of a result box, ResultMenu: "Kopieren" copies the
+    // selection (the whole text when nothing is selected), "Alles auswählen"
+    // selects the whole text.
     QMenu* resultMenu(QLineEdit* box);
 
 signals:
@@ -76,6 +77,7 @@ private:
     std::map<const TLabel*, QLabel*> labels_;
     QMenu* presetMenu_ = nullptr;
     QMenu* resultMenu_ = nullptr;
+    QLineEdit* resultBox_ = nullptr; // the result box whose menu was opened last
 };
 
 } // namespace lumivar

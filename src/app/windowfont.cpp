@@ -2,17 +2,42 @@
 // SPDX-License-Identifier: MIT
 #include "windowfont.h"
 
+#include <QByteArray>
 #include <QFontDatabase>
+#include <QResource>
 #include <QString>
 
 namespace lumivar {
 
+namespace {
+
+// Registers a face built into the program, read in place (the resource is
+// stored uncompressed and lives as long as the program).
+bool AddBuiltInFace(const char* path) {
+    const QResource resource(QString::fromLatin1(path));
+    if (!resource.isValid())
+        return false;
+    const QByteArray data =
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                      qsizetype(resource.size()))
+            : resource.uncompressedData();
+    return QFontDatabase::addApplicationFontFromData(data) >= 0;
+}
+
+} // namespace
+
 bool LoadWindowFont() {
     static const bool loaded = [] {
+        // Where the system has the family (Debian's fonts-liberation or
+        // fonts-liberation2, both metric-compatible), it serves: nothing more
+        // to load at start.
+        if (QFontDatabase::hasFamily(QString::fromLatin1(kWindowFontFamily)))
+            return true;
         bool all = true;
         for (const char* face :
              {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0) {
+            if (!AddBuiltInFace(face)) {
                 qWarning("lumivar: the built-in font %s could not be loaded; the system's "
                          "fonts stand in, and labels may not fit",
                          face);
