@@ -214,4 +214,15 @@
         <translation>Diagonal (43.27mm)</translation>
     </message>
 </context>
+<context>
+    <name>lumivar::LumivarWindow</name>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Alles auswählen</source>
+        <translation>Select All</translation>
+    </message>
+</context>
 </TS>
