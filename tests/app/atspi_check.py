@@ -7,8 +7,10 @@ Run inside an X server and a D-Bus session, e.g.
     xvfb-run -a dbus-run-session -- /usr/bin/python3 tests/app/atspi_check.py PROGRAM
 Starts the program with Qt's accessibility bridge on, types a typical input,
 then walks the accessible tree: every box must carry its label's caption as
-its name and show its text, the result boxes included; every button its
-caption. Prints the tree and exits non-zero on a mismatch.
+its name and show its text, the result boxes included (read-only, never
+focusable); every button its caption. Then selects a result with the mouse
+and pastes it with a middle click into an input box: the X primary selection
+carries it. Prints the tree and exits non-zero on a mismatch.
 """
 import os
 import subprocess
@@ -32,6 +34,7 @@ EXPECTED = {  # accessible name -> text after the typical input
     "Blende": "8",
     "Max. Entf. [m]": "9.171",
 }
+RESULTS = {"Bildwinkel", "Hyp. Entf. [m]", "Min Entf. [m]", "Max. Entf. [m]"}
 BUTTONS = ["Berechnen", "Berechnen", "English", "Neustart"]
 
 
@@ -59,6 +62,32 @@ def walk(node, depth=0, out=None):
 
 def text_of(node):
     return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def paste_a_result(boxes, source, target):
+    """Drags across a result box, then middle-clicks into an empty input box."""
+    if source not in boxes or target not in boxes:
+        print(f"FAIL: no boxes {source!r} and {target!r} to paste between")
+        return 1
+    expected = text_of(boxes[source])
+    box = Atspi.Component.get_extents(boxes[source], Atspi.CoordType.SCREEN)
+    into = Atspi.Component.get_extents(boxes[target], Atspi.CoordType.SCREEN)
+    y = str(box.y + box.height // 2)
+    subprocess.run(["xdotool", "mousemove", str(box.x + 3), y, "mousedown", "1",
+                    "mousemove", str(box.x + box.width // 2), y,
+                    "mousemove", str(box.x + box.width - 3), y, "mouseup", "1"], check=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "mousemove", str(into.x + into.width // 2),
+                    str(into.y + into.height // 2), "click", "2"], check=True)
+    end = time.time() + 30
+    while time.time() < end and text_of(boxes[target]) != expected:
+        time.sleep(0.1)
+    pasted = text_of(boxes[target])
+    print(f"selected {source!r} with the mouse, middle click into {target!r}: {pasted!r}")
+    if pasted != expected:
+        print(f"FAIL: the middle click pasted {pasted!r}, expected {expected!r}")
+        return 1
+    return 0
 
 
 def main():
@@ -91,25 +120,33 @@ def main():
             states = node.get_state_set()
             flags = [s for s, st in (("enabled", Atspi.StateType.ENABLED),
                                      ("focusable", Atspi.StateType.FOCUSABLE),
-                                     ("focused", Atspi.StateType.FOCUSED))
+                                     ("focused", Atspi.StateType.FOCUSED),
+                                     ("read-only", Atspi.StateType.READ_ONLY))
                      if states.contains(st)]
             text = text_of(node) if role == "text" else None
             print(f"{'  ' * depth}{role}: {node.get_name()!r}"
                   + (f" text={text!r}" if text is not None else "") + f" {flags}")
             if role == "text":
-                boxes[node.get_name()] = text
-                if "enabled" not in flags and "focusable" in flags:
+                boxes[node.get_name()] = node
+                read_only = states.contains(Atspi.StateType.READ_ONLY)
+                if (node.get_name() in RESULTS) != read_only:
+                    print(f"FAIL: box {node.get_name()!r} is {'' if read_only else 'not '}"
+                          "read-only")
+                    failures += 1
+                if node.get_name() in RESULTS and "focusable" in flags:
                     print(f"FAIL: result box {node.get_name()!r} claims to take the focus")
                     failures += 1
             elif role == "push button":
                 buttons.append(node.get_name())
         for name, text in EXPECTED.items():
-            if boxes.get(name) != text:
-                print(f"FAIL: box {name!r} shows {boxes.get(name)!r}, expected {text!r}")
+            shown = text_of(boxes[name]) if name in boxes else None
+            if shown != text:
+                print(f"FAIL: box {name!r} shows {shown!r}, expected {text!r}")
                 failures += 1
         if sorted(buttons) != sorted(BUTTONS):
             print(f"FAIL: buttons {buttons}")
             failures += 1
+        failures += paste_a_result(boxes, "Hyp. Entf. [m]", "Objektgröße [mm]")
         print("AT-SPI check: " + ("passed" if failures == 0 else f"{failures} failures"))
         return 1 if failures else 0
     finally:
