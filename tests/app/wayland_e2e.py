@@ -54,7 +54,8 @@ def main():
     socket = "lumivar-e2e"
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
-                        "QT_WAYLAND_SHELL_INTEGRATION", "LUMIVAR_READY_FD")}
+                        "QT_WAYLAND_SHELL_INTEGRATION", "QT_LOGGING_RULES", "QT_DEBUG_PLUGINS",
+                        "LUMIVAR_READY_FD")}
     env["XDG_RUNTIME_DIR"] = runtime
     compositor = program_proc = None
     failures = []
