@@ -9,9 +9,10 @@ Starts a private weston (--backend=headless-backend.so) and the program with
 QT_QPA_PLATFORM=wayland, and waits until the program reports its first paint
 (it closes the pipe named by LUMIVAR_READY_FD). Then checks, from the client's
 Wayland protocol log (WAYLAND_DEBUG=client), that its toplevel has the title
-"Lumivar" and the app id APP_ID (the desktop entry's name), and that the
-program wrote nothing else to standard error: no warning of Qt's Wayland
-platform plugin. Everything it started is ended on every way out.
+"Lumivar", the app id APP_ID (the desktop entry's name) and the fixed size
+530 x 239, and that the program wrote nothing else to standard error: no
+warning of Qt's Wayland platform plugin. Everything it started is ended on
+every way out.
 """
 import os
 import re
@@ -108,6 +109,10 @@ def main():
             failures.append(f"app ids set: {app_ids}, expected [{app_id!r}]")
         if "Lumivar" not in titles:
             failures.append(f"window titles set: {titles}, expected 'Lumivar'")
+        log = "\n".join(protocol)
+        for bound in ("min", "max"):
+            if not re.search(rf"xdg_toplevel@\d+\.set_{bound}_size\(530, 239\)", log):
+                failures.append(f"the window does not set its {bound}imum size to 530 x 239")
         if others:
             failures.append("the program wrote to standard error:\n    " + "\n    ".join(others))
         for failure in failures:
