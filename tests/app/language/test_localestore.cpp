@@ -129,7 +129,7 @@ TEST_F(LocaleStore, CorruptFileMeansNoOverrideAndIsRepairedWithoutLosingLines) {
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "ENU");
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/other"), "DEU");
     ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", ""), 0);
-    EXPECT_EQ(Slurp(store_), garbage + "\n");
+    EXPECT_EQ(Slurp(store_), garbage); // byte for byte, no line end added
 }
 
 TEST_F(LocaleStore, UnreadableOrUnwritableStoreFailsQuietly) {
