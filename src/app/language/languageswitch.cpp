@@ -131,6 +131,19 @@ void ReportReadyWhenShown(QCoreApplication& app) {
     app.installEventFilter(new ReadyReporter(fd, &app));
 }
 
+namespace {
+
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+// The path without the mark the system appends to a removed program file.
+std::string WithoutDeletedMark(const std::string& reported) {
+    if (reported.size() > kDeletedMark.size() && reported.ends_with(kDeletedMark))
+        return reported.substr(0, reported.size() - kDeletedMark.size());
+    return reported;
+}
+
+} // namespace
+
 std::string RunningProgramFile(const std::string& reported, const std::string& running) {
     struct stat self {};
     if (reported.empty() || ::stat(running.c_str(), &self) != 0)
@@ -142,12 +155,9 @@ std::string RunningProgramFile(const std::string& reported, const std::string& r
     };
     if (isRunning(reported))
         return reported;
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (reported.size() > kDeleted.size() && reported.ends_with(kDeleted)) {
-        const std::string stripped = reported.substr(0, reported.size() - kDeleted.size());
-        if (isRunning(stripped))
-            return stripped;
-    }
+    if (const std::string stripped = WithoutDeletedMark(reported);
+        stripped != reported && isRunning(stripped))
+        return stripped;
     return {};
 }
 
@@ -210,7 +220,7 @@ bool ButtonLanguageClick(const QString& languageButtonCaption, LanguageSwitchSet
         ShowErrorBox(QCoreApplication::translate(
                          "Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
                                     "Programmdatei ist nicht mehr da oder wurde ersetzt: %1")
-                         .arg(path(setup.reportedProgram)));
+                         .arg(path(WithoutDeletedMark(setup.reportedProgram))));
         return false;
     }
     const bool english = languageButtonCaption == QLatin1String("English");

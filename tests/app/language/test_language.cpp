@@ -349,6 +349,10 @@ private slots:
                                                  << "folder is a file"
                                                  << ""
                                                  << "konnte nicht gespeichert werden";
+        QTest::newRow("store too large") << "English"
+                                         << "large store"
+                                         << ""
+                                         << "die Datei ist zu groß";
         QTest::newRow("store locked by another process") << "Deutsch"
                                                          << "locked"
                                                          << ""
@@ -408,6 +412,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             setup.storeFile = folder + "/cfg/Borland/Locales";
         }
+        if (fault == "large store") {
+            QFile file(QFile::decodeName(setup.storeFile.c_str()));
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+        }
         const std::string before = ReadFile(setup.storeFile);
 
         pid_t holder = -1;
@@ -453,8 +462,9 @@ private slots:
 
         const std::string valueName = fault == "deleted relinked" ? program : setup.reportedProgram;
         QCOMPARE(QString::fromStdString(ReadLocaleOverride(setup.storeFile, valueName)), stored);
-        QCOMPARE(ReadLocaleOverride(setup.storeFile, "/opt/other"),
-                 fault == "folder is a file" ? std::string() : std::string("ENU"));
+        if (fault != "large store")
+            QCOMPARE(ReadLocaleOverride(setup.storeFile, "/opt/other"),
+                     fault == "folder is a file" ? std::string() : std::string("ENU"));
         if (error.isEmpty()) {
             QCOMPARE(errors.texts, QStringList());
             QVERIFY(ending);
