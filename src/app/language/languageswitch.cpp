@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -229,9 +230,15 @@ bool ButtonLanguageClick(const QString& languageButtonCaption, LanguageSwitchSet
         const std::string dataFolder =
             setup.dataFolder.empty() ? LanguageDataFolder(program) : setup.dataFolder;
         if (FindLanguageModule(program, code, dataFolder).empty()) {
+            // Every place it was looked for: beside the program, and where an
+            // installed program keeps it.
+            QStringList places;
+            for (const std::string& candidate :
+                 LanguageModuleCandidates(program, code, {}, dataFolder))
+                places << path(std::filesystem::path(candidate).lexically_normal().string());
             ShowErrorBox(QCoreApplication::translate(
                              "Lumivar", "Das englische Sprachmodul fehlt oder ist beschädigt: %1")
-                             .arg(path(LanguageModulePath(program, code))));
+                             .arg(places.join(QStringLiteral(", "))));
             return false;
         }
     }
