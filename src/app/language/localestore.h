@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // The per-user language override: one value per program file, holding the
-// language code of the module the program should start with ("ENU"), or
-// absent when the user's language decides.
+// language code of the module the program should start with ("ENU"), "DEU"
+// for German by choice, or absent when the user's language decides.
 //
 // The values live in one small text file shared by every program that uses
 // the key "Software\Borland\Locales", by default
