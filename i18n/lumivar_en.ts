@@ -19,6 +19,66 @@
         <source>pow: OVERFLOW error</source>
         <translation>pow: OVERFLOW error</translation>
     </message>
+    <message>
+        <source>keine Berechtigung</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>das Dateisystem ist schreibgeschützt</source>
+        <translation>read-only file system</translation>
+    </message>
+    <message>
+        <source>kein Platz mehr auf dem Datenträger</source>
+        <translation>no space left on the device</translation>
+    </message>
+    <message>
+        <source>von einem anderen Programm gesperrt</source>
+        <translation>locked by another program</translation>
+    </message>
+    <message>
+        <source>die Datei ist zu groß</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>ein Teil des Pfades ist kein Ordner</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>ist ein Ordner</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>ist keine gewöhnliche Datei</source>
+        <translation>is not a regular file</translation>
+    </message>
+    <message>
+        <source>nicht vorhanden</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>zu viele symbolische Verknüpfungen</source>
+        <translation>too many symbolic links</translation>
+    </message>
+    <message>
+        <source>Ein-/Ausgabefehler</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist nicht mehr da oder wurde ersetzt: %1</source>
+        <translation>The language cannot be switched: the running program file is gone or was replaced: %1</translation>
+    </message>
+    <message>
+        <source>Das englische Sprachmodul fehlt oder ist beschädigt: %1</source>
+        <translation>The English language module is missing or damaged: %1</translation>
+    </message>
+    <message>
+        <source>Die Spracheinstellung konnte nicht gespeichert werden: %1: %2</source>
+        <translation>The language setting could not be saved: %1: %2</translation>
+    </message>
+    <message>
+        <source>Das Programm konnte nicht neu gestartet werden: %1</source>
+        <translation>The program could not be restarted: %1</translation>
+    </message>
 </context>
 <context>
     <name>LumivarForm</name>

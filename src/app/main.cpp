@@ -57,15 +57,6 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-// The window speaks German, which is built into the program, unless a
-// language module is chosen (languagemodule.h: the per-user override, then
-// the user's language). For German, Qt's own texts (the edit menu of the
-// boxes, the buttons of message boxes) come from Qt's German catalogue. This
-// runs before the window is created.
-void installTranslations(QApplication& app) {
-    lumivar::InstallLanguageResources(app);
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -94,7 +85,10 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(lumivar::WindowFont());
 
     try {
-        installTranslations(app);
+        // The window speaks German, which is built into the program, unless
+        // a language module is chosen (languagemodule.h). This runs before
+        // the window is created.
+        lumivar::InstallLanguageResources(app);
         // Tells the instance whose language button started this one when
         // this window is up.
         lumivar::ReportReadyWhenShown(app);

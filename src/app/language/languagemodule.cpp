@@ -3,6 +3,7 @@
 #include "languagemodule.h"
 
 #include "localestore.h"
+#include "modulecheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -141,6 +142,8 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
                                                   std::string_view abbreviation,
                                                   std::string_view dataFolder) {
     std::vector<std::string> candidates;
+    if (override == kGermanCode)
+        return candidates; // German by choice: no module, whatever the locale
     const std::size_t slash = programFile.find_last_of('/');
     if (programFile.empty() || slash == std::string_view::npos || slash + 1 == programFile.size())
         return candidates;
@@ -229,6 +232,15 @@ public:
         QByteArray data = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return false;
+        return loadData(std::move(data));
+    }
+
+    bool loadData(QByteArray data) {
+        // QTranslator follows the offsets in the file unchecked: only a module
+        // whose every lookup stays inside it is handed over.
+        if (!IsSafeLanguageModule(reinterpret_cast<const unsigned char*>(data.constData()),
+                                  std::size_t(data.size())))
+            return false;
         // The translator reads straight from the buffer: load first, then keep
         // the buffer. A module without a single text counts as not loading.
         if (!load(reinterpret_cast<const uchar*>(data.constData()), int(data.size())) || isEmpty())
@@ -243,13 +255,46 @@ private:
 
 } // namespace
 
+std::string LanguageDataFolder(std::string_view programFile) {
+    const std::size_t slash = programFile.find_last_of('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return std::string(programFile.substr(0, slash + 1)) + LUMIVAR_DATA_FROM_BIN;
+}
+
+std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
+    auto translator = std::make_unique<ModuleTranslator>();
+    if (!translator->loadModule(moduleFile))
+        return nullptr;
+    return translator;
+}
+
+std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data) {
+    auto translator = std::make_unique<ModuleTranslator>();
+    if (!translator->loadData(std::move(data)))
+        return nullptr;
+    return translator;
+}
+
+bool LanguageModuleLoads(const std::string& moduleFile) {
+    return LoadLanguageModule(moduleFile) != nullptr;
+}
+
+std::string FindLanguageModule(std::string_view programFile, std::string_view code,
+                               std::string_view dataFolder) {
+    for (const std::string& candidate :
+         LanguageModuleCandidates(programFile, code, {}, dataFolder)) {
+        if (LanguageModuleLoads(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 std::string InstallLanguageResources(QCoreApplication& app) {
     const std::string program = ProgramFilePath();
     const std::string override = program.empty() ? std::string() : ReadLocaleOverride(program);
-    std::string dataFolder;
-    if (const std::size_t slash = program.find_last_of('/'); slash != std::string::npos)
-        dataFolder = program.substr(0, slash + 1) + LUMIVAR_DATA_FROM_BIN;
-    return InstallLanguageResources(app, program, override, LocaleEnvFromProcess(), dataFolder);
+    return InstallLanguageResources(app, program, override, LocaleEnvFromProcess(),
+                                    LanguageDataFolder(program));
 }
 
 std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,

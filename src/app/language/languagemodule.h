@@ -12,17 +12,27 @@
 // user's language as a three-letter abbreviation (ENU, DEU, FRA, ...) taken
 // from the locale environment; then that abbreviation's first two letters.
 // The first module that loads is used; when none does, the program stays
-// German.
+// German. The override "DEU" is German by choice: no module is looked for.
+//
+// A module loads only when it is a plain file whose structure passes
+// IsSafeLanguageModule (modulecheck.h) and that holds at least one text.
 #pragma once
 
+#include <QByteArray>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QCoreApplication;
+class QTranslator;
 
 namespace lumivar {
+
+// The overrides the language button stores.
+inline constexpr std::string_view kEnglishCode = "ENU";
+inline constexpr std::string_view kGermanCode = "DEU";
 
 // The locale variables that decide the language of messages, in POSIX order
 // of precedence.
@@ -52,7 +62,8 @@ std::string LanguageAbbreviation(const LocaleEnv& env);
 std::string LanguageModulePath(std::string_view programFile, std::string_view code);
 
 // The module files to try, in order, without repeats. `dataFolder` (may be
-// empty) is searched after the program's own folder for each code.
+// empty) is searched after the program's own folder for each code. None for
+// the override kGermanCode.
 std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
                                                   std::string_view override,
                                                   std::string_view abbreviation,
@@ -66,6 +77,24 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
 // The full path of the running program file, as the system reports it
 // (/proc/self/exe); empty when it cannot be told.
 std::string ProgramFilePath();
+
+// The data folder of an installed program file (<prefix>/share/lumivar
+// reached from <prefix>/bin), or "" when the path has no folder.
+std::string LanguageDataFolder(std::string_view programFile);
+
+// The translator of a module file, or null when it does not load (no plain
+// file, a structure that fails IsSafeLanguageModule, or no text in it).
+std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile);
+// The same for a module's bytes, which the translator keeps.
+std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data);
+// Whether the module file loads.
+bool LanguageModuleLoads(const std::string& moduleFile);
+
+// The module file that a start with the override `code` would use: the first
+// of its candidates (beside the program, then in `dataFolder`) that loads;
+// "" when none does.
+std::string FindLanguageModule(std::string_view programFile, std::string_view code,
+                               std::string_view dataFolder);
 
 // Chooses the language resources for this process and installs them in
 // `app`: the module's translator, or for German the German texts of Qt's own

@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: MIT
 #include "languageswitch.h"
 
+#include "errorbox.h"
 #include "languagemodule.h"
 #include "localestore.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
@@ -14,9 +16,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -128,18 +132,137 @@ void ReportReadyWhenShown(QCoreApplication& app) {
     app.installEventFilter(new ReadyReporter(fd, &app));
 }
 
+namespace {
+
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+// The path without the mark the system appends to a removed program file.
+std::string WithoutDeletedMark(const std::string& reported) {
+    if (reported.size() > kDeletedMark.size() && reported.ends_with(kDeletedMark))
+        return reported.substr(0, reported.size() - kDeletedMark.size());
+    return reported;
+}
+
+} // namespace
+
+std::string RunningProgramFile(const std::string& reported, const std::string& running) {
+    struct stat self {};
+    if (reported.empty() || ::stat(running.c_str(), &self) != 0)
+        return {};
+    const auto isRunning = [&self](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+               info.st_dev == self.st_dev && info.st_ino == self.st_ino;
+    };
+    if (isRunning(reported))
+        return reported;
+    if (const std::string stripped = WithoutDeletedMark(reported);
+        stripped != reported && isRunning(stripped))
+        return stripped;
+    return {};
+}
+
+QString ErrorReason(int error) {
+    const char* text = nullptr;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        text = QT_TRANSLATE_NOOP("Lumivar", "keine Berechtigung");
+        break;
+    case EROFS:
+        text = QT_TRANSLATE_NOOP("Lumivar", "das Dateisystem ist schreibgeschützt");
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        text = QT_TRANSLATE_NOOP("Lumivar", "kein Platz mehr auf dem Datenträger");
+        break;
+    case EWOULDBLOCK:
+        text = QT_TRANSLATE_NOOP("Lumivar", "von einem anderen Programm gesperrt");
+        break;
+    case EFBIG:
+        text = QT_TRANSLATE_NOOP("Lumivar", "die Datei ist zu groß");
+        break;
+    case ENOTDIR:
+        text = QT_TRANSLATE_NOOP("Lumivar", "ein Teil des Pfades ist kein Ordner");
+        break;
+    case EISDIR:
+        text = QT_TRANSLATE_NOOP("Lumivar", "ist ein Ordner");
+        break;
+    case EINVAL:
+        text = QT_TRANSLATE_NOOP("Lumivar", "ist keine gewöhnliche Datei");
+        break;
+    case ENOENT:
+        text = QT_TRANSLATE_NOOP("Lumivar", "nicht vorhanden");
+        break;
+    case ELOOP:
+        text = QT_TRANSLATE_NOOP("Lumivar", "zu viele symbolische Verknüpfungen");
+        break;
+    case EIO:
+        text = QT_TRANSLATE_NOOP("Lumivar", "Ein-/Ausgabefehler");
+        break;
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    return QCoreApplication::translate("Lumivar", text);
+}
+
 bool ButtonLanguageClick(const QString& languageButtonCaption, const ProgramStarter& start) {
-    const std::string program = ProgramFilePath();
-    const char* locale = languageButtonCaption == QLatin1String("English") ? "ENU" : "";
-    bool started = false;
-    if (!program.empty()) {
-        WriteLocaleOverride(program, locale); // a failure only means the language stays
-        // An argument list, no shell: blanks, quotes or "$" in the path name
-        // exactly this file.
-        started = start ? start(program) : StartNewInstance(program);
+    LanguageSwitchSetup setup;
+    setup.start = start;
+    return ButtonLanguageClick(languageButtonCaption, std::move(setup));
+}
+
+bool ButtonLanguageClick(const QString& languageButtonCaption, LanguageSwitchSetup setup) {
+    const auto path = [](const std::string& bytes) { return QFile::decodeName(bytes.c_str()); };
+    if (setup.reportedProgram.empty())
+        setup.reportedProgram = ProgramFilePath();
+    const std::string program = RunningProgramFile(setup.reportedProgram, setup.runningProgram);
+    if (program.empty()) {
+        ShowErrorBox(QCoreApplication::translate(
+                         "Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
+                                    "Programmdatei ist nicht mehr da oder wurde ersetzt: %1")
+                         .arg(path(WithoutDeletedMark(setup.reportedProgram))));
+        return false;
+    }
+    const bool english = languageButtonCaption == QLatin1String("English");
+    const std::string_view code = english ? kEnglishCode : kGermanCode;
+    if (english) {
+        const std::string dataFolder =
+            setup.dataFolder.empty() ? LanguageDataFolder(program) : setup.dataFolder;
+        if (FindLanguageModule(program, code, dataFolder).empty()) {
+            // Every place it was looked for: beside the program, and where an
+            // installed program keeps it.
+            QStringList places;
+            for (const std::string& candidate :
+                 LanguageModuleCandidates(program, code, {}, dataFolder))
+                places << path(std::filesystem::path(candidate).lexically_normal().string());
+            ShowErrorBox(QCoreApplication::translate(
+                             "Lumivar", "Das englische Sprachmodul fehlt oder ist beschädigt: %1")
+                             .arg(places.join(QStringLiteral(", "))));
+            return false;
+        }
+    }
+    if (setup.storeFile.empty())
+        setup.storeFile = LocaleStoreFile();
+    std::string failedPath;
+    if (const int error = WriteLocaleOverride(setup.storeFile, program, code, &failedPath)) {
+        ShowErrorBox(
+            QCoreApplication::translate(
+                "Lumivar", "Die Spracheinstellung konnte nicht gespeichert werden: %1: %2")
+                .arg(path(failedPath.empty() ? setup.storeFile : failedPath), ErrorReason(error)));
+        return false;
+    }
+    // An argument list, no shell: blanks, quotes or "$" in the path name
+    // exactly this file.
+    const bool started = setup.start ? setup.start(program) : StartNewInstance(program);
+    if (!started) {
+        ShowErrorBox(QCoreApplication::translate(
+                         "Lumivar", "Das Programm konnte nicht neu gestartet werden: %1")
+                         .arg(path(program)));
+        return false;
     }
     QCoreApplication::exit(0);
-    return started;
+    return true;
 }
 
 } // namespace lumivar

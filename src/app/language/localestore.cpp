@@ -3,18 +3,19 @@
 #include "localestore.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace lumivar {
-namespace localestore_detail {
-
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -119,8 +120,6 @@ void SkipBlanks(std::string_view text, std::size_t& pos) {
         ++pos;
 }
 
-} // namespace
-
 std::string EscapeName(std::string_view name) {
     return name.empty() ? "@" : Quote(name);
 }
@@ -145,13 +144,6 @@ bool ParseValueLine(std::string_view line, std::string& name, std::string& value
         ++pos;
     return pos == line.size();
 }
-
-} // namespace localestore_detail
-
-namespace {
-
-using localestore_detail::EscapeName;
-using localestore_detail::ParseValueLine;
 
 // Larger files are not ours to read or rewrite.
 constexpr off_t kMaxStoreSize = 16 * 1024 * 1024;
@@ -215,33 +207,48 @@ int ReadStore(const std::string& file, std::string& content) {
     }
 }
 
-std::vector<std::string> SplitLines(const std::string& content) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        lines.emplace_back(content, start, end - start);
-        start = end + 1;
+// The lines of the file, each with its line end ("\n", or none for a last
+// line without one). Views into `content`.
+std::vector<std::string_view> SplitLines(std::string_view content) {
+    std::vector<std::string_view> lines;
+    while (!content.empty()) {
+        const std::size_t end = content.find('\n');
+        const std::size_t length = end == std::string_view::npos ? content.size() : end + 1;
+        lines.push_back(content.substr(0, length));
+        content.remove_prefix(length);
     }
     return lines;
 }
 
-// Creates the folder and its missing parents.
+// A line without its line end ("\n" or "\r\n"), and that line end.
+std::string_view LineBody(std::string_view line) {
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// Creates the folder and its missing parents; the folders created are for
+// this user only.
 int MakeFolders(const std::string& folder) {
     if (folder.empty())
         return 0;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    const std::size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        if (const int error = MakeFolders(folder.substr(0, slash)))
-            return error;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> missing;
+    for (fs::path path = folder; !path.empty() && !fs::exists(fs::symlink_status(path, error));
+         path = path.parent_path()) {
+        missing.push_back(path);
+        if (path == path.parent_path())
+            break;
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return LastError();
+    if (!fs::create_directories(folder, error) && error)
+        return error.value();
+    if (!fs::is_directory(folder, error))
+        return error ? error.value() : ENOTDIR;
+    for (const fs::path& path : missing)
+        fs::permissions(path, fs::perms::owner_all, error);
     return 0;
 }
 
@@ -258,12 +265,49 @@ int WriteAll(int fd, std::string_view data) {
     return 0;
 }
 
+// The temporary files of a write to `fileName`: "." + fileName + "." and six
+// letters or digits (mkstemp's pattern).
+std::string TempPrefix(std::string_view fileName) {
+    return "." + std::string(fileName) + ".";
+}
+
+bool IsOurTempName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size())) {
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum)
+            return false;
+    }
+    return true;
+}
+
+// Removes what a writer that died between writing and renaming left behind:
+// our own temporary files of `fileName` in `folder`, plain files of this
+// user. Runs under the folder's lock, when no other writer is at work there.
+void RemoveStaleTempFiles(const std::string& folder, std::string_view fileName) {
+    const std::string prefix = TempPrefix(fileName);
+    std::error_code error;
+    std::vector<std::string> stale;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (IsOurTempName(name, prefix) && ::lstat(entry.path().c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            stale.push_back(entry.path().string());
+    }
+    for (const std::string& file : stale)
+        ::unlink(file.c_str());
+}
+
 // Replaces `file` with `content`: written to a temporary file beside it,
 // flushed to disk and renamed over it, so that either the old or the new file
 // is there, never a part of one.
 int ReplaceFile(const std::string& folder, const std::string& file, std::string_view content,
                 mode_t mode) {
-    std::string temp = folder + "/.Locales.XXXXXX";
+    const std::string fileName = file.substr(file.find_last_of('/') + 1);
+    std::string temp = folder + "/" + TempPrefix(fileName) + "XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return LastError();
@@ -281,6 +325,42 @@ int ReplaceFile(const std::string& folder, const std::string& file, std::string_
     // The folder is not flushed: after a crash the rename may be lost, but
     // then the old file is there, whole.
     return error;
+}
+
+// The file a store path stands for: symbolic links followed (also one whose
+// target does not exist yet). ELOOP for a loop.
+int ResolveStoreFile(const std::string& storeFile, std::string& target) {
+    target = storeFile;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return 0;
+        std::error_code error;
+        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+        if (error)
+            return error.value();
+        target =
+            link.is_absolute()
+                ? link.string()
+                : (std::filesystem::path(target).parent_path() / link).lexically_normal().string();
+    }
+    return ELOOP;
+}
+
+// Takes the exclusive lock of the open folder without ever waiting in the
+// kernel: tries again every few milliseconds for at most kLockPatience.
+int LockFolder(int fd) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kLockPatience;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return LastError();
+        if (Clock::now() >= deadline)
+            return EWOULDBLOCK;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string EnvOrEmpty(const char* name) {
@@ -320,71 +400,87 @@ int WriteLocaleOverride(std::string_view valueName, std::string_view locale) {
 }
 
 int WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
-                        std::string_view locale) {
+                        std::string_view locale, std::string* failedPath) {
+    std::string ignored;
+    std::string& where = failedPath != nullptr ? *failedPath : ignored;
+    where = storeFile;
     if (storeFile.empty())
         return ENOENT;
-    const std::string folder = storeFile.substr(0, storeFile.find_last_of('/'));
-    if (const int error = MakeFolders(folder))
+    const auto folderOf = [](const std::string& file) {
+        const std::size_t slash = file.find_last_of('/');
+        if (slash == std::string::npos)
+            return std::string(".");
+        return slash == 0 ? std::string("/") : file.substr(0, slash);
+    };
+    where = folderOf(storeFile);
+    if (const int error = MakeFolders(where))
         return error;
+    // A linked store (a dotfile manager's) is written where the link points,
+    // and stays a link.
+    std::string file;
+    where = storeFile;
+    if (const int error = ResolveStoreFile(storeFile, file))
+        return error;
+    const std::string folder = folderOf(file);
 
     // One writer at a time: the lock is on the folder, since the file itself
     // is replaced by every write.
-    Fd lock(::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    where = folder;
+    Fd lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (lock.get() < 0)
         return LastError();
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return LastError();
-    }
+    if (const int error = LockFolder(lock.get()))
+        return error;
+    RemoveStaleTempFiles(folder, file.substr(file.find_last_of('/') + 1));
 
+    where = file;
     std::string content;
-    int error = ReadStore(storeFile, content);
+    int error = ReadStore(file, content);
     const bool exists = error != ENOENT;
     if (error != 0 && exists)
         return error; // never overwrite what could not be read
     mode_t mode = 0600;
     struct stat info {};
-    if (exists && ::stat(storeFile.c_str(), &info) == 0)
+    if (exists && ::stat(file.c_str(), &info) == 0)
         mode = info.st_mode & 07777;
+    if (!exists)
+        content = kHeader;
 
+    // One pass: every line that is not ours is copied as it is, byte for
+    // byte; the first of ours is replaced (keeping its line end), the others
+    // are dropped.
     const bool set = locale.size() == 3;
-    std::vector<std::string> lines =
-        exists ? SplitLines(content) : SplitLines(std::string(kHeader));
     const std::string newLine = EscapeName(valueName) + "=" + EscapeName(locale);
+    std::string out;
+    out.reserve(content.size() + newLine.size() + 2);
     bool changed = !exists && set;
     bool placed = false;
     std::string name;
     std::string value;
-    for (auto it = lines.begin(); it != lines.end();) {
-        if (ParseValueLine(*it, name, value) && name == valueName) {
-            if (set && !placed) {
-                placed = true;
-                if (*it != newLine) {
-                    *it = newLine;
-                    changed = true;
-                }
-                ++it;
-            } else {
-                it = lines.erase(it);
-                changed = true;
-            }
+    for (const std::string_view line : SplitLines(content)) {
+        const std::string_view body = LineBody(line);
+        if (!ParseValueLine(body, name, value) || name != valueName) {
+            out += line;
+        } else if (set && !placed) {
+            placed = true;
+            changed = changed || body != newLine;
+            out += newLine;
+            out += line.substr(body.size());
         } else {
-            ++it;
+            changed = true;
         }
     }
     if (set && !placed) {
-        lines.push_back(newLine);
+        // Behind the last complete line: a last line without a line end
+        // stays the last line, as it was.
+        const std::size_t end = out.find_last_of('\n');
+        const std::size_t at = end == std::string::npos ? 0 : end + 1;
+        out.insert(at, newLine + "\n");
         changed = true;
     }
     if (!changed)
         return 0;
-
-    std::string out;
-    for (const std::string& line : lines) {
-        out += line;
-        out += '\n';
-    }
-    return ReplaceFile(folder.empty() ? "/" : folder, storeFile, out, mode);
+    return ReplaceFile(folder, file, out, mode);
 }
 
 std::string ReadLocaleOverride(std::string_view valueName) {
@@ -406,8 +502,8 @@ std::string ReadLocaleOverride(const std::string& storeFile, std::string_view va
     bool haveFallback = false;
     std::string name;
     std::string value;
-    for (const std::string& line : SplitLines(content)) {
-        if (!ParseValueLine(line, name, value) || value.size() > kRoom)
+    for (const std::string_view line : SplitLines(content)) {
+        if (!ParseValueLine(LineBody(line), name, value) || value.size() > kRoom)
             continue;
         if (!haveNamed && name == valueName) {
             named = value;

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // The per-user language override: one value per program file, holding the
-// language code of the module the program should start with ("ENU"), or
-// absent when the user's language decides.
+// language code of the module the program should start with ("ENU"), "DEU"
+// for German by choice, or absent when the user's language decides.
 //
 // The values live in one small text file shared by every program that uses
 // the key "Software\Borland\Locales", by default
@@ -25,10 +25,17 @@
 // Writes replace the file atomically (temporary file in the same folder,
 // flushed, then renamed over it) under an exclusive lock of the folder, so a
 // crash, a full disk or a second program writing at the same moment never
-// loses or corrupts other programs' values. A missing, unreadable or
-// nonsensical file counts as "no override".
+// loses or corrupts other programs' values. The lock is never waited for in
+// the kernel: it is tried again for at most kLockPatience, then the write
+// fails with EWOULDBLOCK. A write changes nothing but the lines of its own
+// value; every other line stays byte for byte (line ends, a last line without
+// one). A store that is a symbolic link is written where the link points and
+// stays a link. Temporary files that a writer left behind when it died are
+// removed by the next write. A missing, unreadable or nonsensical file counts
+// as "no override".
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -45,26 +52,24 @@ std::string LocaleStoreFile(const char* xdgConfigHome, const char* home);
 // The store file of the current user, from the process environment.
 std::string LocaleStoreFile();
 
+// How long a write tries to take the store's lock.
+inline constexpr std::chrono::milliseconds kLockPatience{2000};
+
 // Stores `locale` as the override of the program file `valueName` when it is
 // exactly 3 bytes long; any other length, the empty text included, removes
 // the value (removing an absent value changes nothing). The key (file and
 // folders) is created when it is missing. Returns 0 on success, else an errno
-// value (EACCES, ENOSPC, ...); the file is then as it was.
+// value (EACCES, ENOSPC, EWOULDBLOCK for a lock held too long, EFBIG for a
+// store too large to be ours, ...); the file is then as it was, and
+// `failedPath` (when given) names the file or folder that failed.
 int WriteLocaleOverride(std::string_view valueName, std::string_view locale);
 int WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
-                        std::string_view locale);
+                        std::string_view locale, std::string* failedPath = nullptr);
 
 // The override the program file `valueName` starts with: its value, or when
 // it has none (or one longer than 4 bytes) the key's default value; empty when
 // neither is there or the file cannot be read.
 std::string ReadLocaleOverride(std::string_view valueName);
 std::string ReadLocaleOverride(const std::string& storeFile, std::string_view valueName);
-
-// The file format on its own, for the tests.
-namespace localestore_detail {
-std::string EscapeName(std::string_view name);
-// Parses one line; true and name/value set when it is a value line.
-bool ParseValueLine(std::string_view line, std::string& name, std::string& value);
-} // namespace localestore_detail
 
 } // namespace lumivar

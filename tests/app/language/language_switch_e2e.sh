@@ -11,9 +11,14 @@
 # and the language button is clicked with the mouse. Checked: the override "ENU" is stored under exactly that path,
 # the old instance ends with exit code 0, a new instance of the same file
 # shows its window, and that window differs from the German one where the
-# button is; clicking there removes the override and brings back the German
-# window. Last, with a config folder that cannot be created, a click still
-# restarts the program, in German.
+# button is; clicking there stores "DEU" and brings back the German window.
+# With LANG=en_US.UTF-8 the first window is English, "Deutsch" gives German
+# and "English" there English again; with en_GB.UTF-8 the first window is
+# English. Last, the faults through the real button: a config folder that
+# cannot be made, the store's lock held by another process, a damaged module,
+# the program file replaced while running, a read-only and a full config
+# folder: each shows the error box of the running instance, which keeps its
+# window and values, starts nothing and writes nothing.
 #
 # REAPER (tests/app/language/reaper.cpp) runs the program as a subreaper, so the
 # detached new instances become its children and their exit codes are seen.
@@ -43,7 +48,7 @@ cleanup() {
         kill -KILL "$reaper_pid" 2>/dev/null || true
     fi
     local pid
-    for pid in ${p1:-} ${p2:-} ${p3:-} ${p4:-} ${p5:-}; do
+    for pid in ${p1:-} ${p2:-} ${p3:-} ${p:-} ${holder:-}; do
         kill -KILL "$pid" 2>/dev/null || true
     done
     rm -rf "$tmp"
@@ -54,6 +59,7 @@ dir="$tmp/photo tools \$HOME 'q' \"Größe\" "$'\xff\x01'
 mkdir -p "$dir"
 cp "$program" "$dir/lumivar"
 cp "$module" "$dir/lumivar.ENU"
+cp "$module" "$dir/lumivar.EN"
 exe="$dir/lumivar"
 
 unset LC_ALL LC_MESSAGES LANGUAGE QT_QPA_PLATFORM
@@ -141,29 +147,184 @@ grep -qxF -- "$value_line" "$store" || fail "override ENU not stored under the p
 button_pixels "$w2" "$tmp/english.rgb"
 ! cmp -s "$tmp/german.rgb" "$tmp/english.rgb" || fail "new window still shows the German button"
 
-# 3. Click "Deutsch": override removed, German again.
+# 3. Click "Deutsch": German by choice, German again.
 click_language_button "$w2"
 read -r w3 p3 < <(wait_new_window "$p2")
 [[ $(wait_exit "$p2") == "exit 0" ]] || fail "second instance did not end with exit code 0"
-! grep -qF -- "\"$escaped\"=" "$store" || fail "override not removed"
+grep -qxF -- "\"$escaped\"=\"DEU\"" "$store" || fail "override DEU not stored"
 [[ $(readlink "/proc/$p3/exe") == "$exe" ]] || fail "third instance is not $exe"
 button_pixels "$w3" "$tmp/german-again.rgb"
 cmp -s "$tmp/german.rgb" "$tmp/german-again.rgb" || fail "third window is not German"
 
-# 4. A config folder that cannot be created: nothing stored, still restarts.
-kill -TERM "$p3"
-wait_exit "$p3" >/dev/null
-wait "$reaper_pid" || true
-reaper_pid=
+
+# From here on each run starts the program below a fresh reaper.
+stop_run() {
+    local pid=$1
+    kill -TERM "$pid" 2>/dev/null || true
+    wait_exit "$pid" >/dev/null
+    [[ -z $reaper_pid ]] || wait "$reaper_pid" || true
+    reaper_pid=
+}
+start_run() { # starts the program below a fresh reaper
+    : >"$exits"
+    "$reaper" "$exits" "$exe" &
+    reaper_pid=$!
+}
+window_pixels() { # WINDOW OUT: the whole window, once settled
+    local window=$1 out=$2 previous=$tmp/previous
+    xdotool mousemove 1000 700
+    rm -f "$previous"
+    for _ in $(seq 30); do
+        sleep 0.1
+        import -window "$window" rgb:"$out" 2>/dev/null || continue
+        if [[ -f $previous ]] && cmp -s "$out" "$previous"; then
+            return 0
+        fi
+        cp "$out" "$previous"
+    done
+    fail "the window of $window did not settle"
+}
+# A fault: clicks the language button of WINDOW (process PID) and expects the
+# error box of that same process, within the lock retry and some slack; the
+# box is shot to SHOT and confirmed; then the window is still there, its
+# pixels (values included) as before, and no other instance was started.
+expect_error_box() {
+    local window=$1 pid=$2 shot=$3 ids box=
+    # The button takes the focus (pressed, released elsewhere), as the click
+    # will give it; the box hands it back.
+    xdotool mousemove --window "$window" 45 220 mousedown 1 mousemove 1000 700 mouseup 1
+    window_pixels "$window" "$tmp/before.rgb"
+    click_language_button "$window"
+    for _ in $(seq 150); do
+        ids=$(windows | grep -vx "$window" || true)
+        if [[ -n $ids ]]; then
+            box=$(head -n1 <<<"$ids")
+            break
+        fi
+        sleep 0.1
+    done
+    [[ -n $box ]] || fail "no error box for $shot"
+    [[ $(xdotool getwindowpid "$box") == "$pid" ]] || fail "the box of $shot is not from $pid"
+    sleep 0.5
+    import -window "$box" "$shot" 2>/dev/null || true
+    xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+    for _ in $(seq 100); do
+        [[ $(windows | wc -l) -eq 1 ]] && break
+        sleep 0.1
+    done
+    [[ $(windows) == "$window" ]] || fail "after the box of $shot: windows $(windows | tr '\n' ' ')"
+    kill -0 "$pid" || fail "the program ended after the box of $shot"
+    [[ $(wc -l <"$exits") -eq 1 ]] || fail "an instance started or ended for $shot: $(cat "$exits")"
+    window_pixels "$window" "$tmp/after.rgb"
+    cmp -s "$tmp/before.rgb" "$tmp/after.rgb" || fail "the window changed after the box of $shot"
+}
+type_value() { xdotool mousemove --window "$1" 250 40 click 1 type 50; } # a value in a box
+
+stop_run "$p3"
+
+# 4. English desktop: English first; "Deutsch" gives German (DEU stored),
+#    "English" there gives English again.
+export LANG=en_US.UTF-8
+rm -rf "$XDG_CONFIG_HOME"
+start_run
+read -r w p < <(wait_new_window "")
+button_pixels "$w" "$tmp/us-first.rgb"
+cmp -s "$tmp/english.rgb" "$tmp/us-first.rgb" || fail "en_US: first window is not English"
+click_language_button "$w"
+read -r w2 p2 < <(wait_new_window "$p")
+[[ $(wait_exit "$p") == "exit 0" ]] || fail "en_US: English instance did not end with 0"
+grep -qxF -- "\"$escaped\"=\"DEU\"" "$store" || fail "en_US: DEU not stored"
+button_pixels "$w2" "$tmp/us-german.rgb"
+cmp -s "$tmp/german.rgb" "$tmp/us-german.rgb" || fail "en_US: Deutsch did not give German"
+click_language_button "$w2"
+read -r w3 p3 < <(wait_new_window "$p2")
+[[ $(wait_exit "$p2") == "exit 0" ]] || fail "en_US: German instance did not end with 0"
+grep -qxF -- "$value_line" "$store" || fail "en_US: ENU not stored"
+button_pixels "$w3" "$tmp/us-english.rgb"
+cmp -s "$tmp/english.rgb" "$tmp/us-english.rgb" || fail "en_US: English did not give English"
+stop_run "$p3"
+
+# 5. British desktop, nothing stored: English through lumivar.EN.
+export LANG=en_GB.UTF-8
+rm -rf "$XDG_CONFIG_HOME"
+start_run
+read -r w p < <(wait_new_window "")
+button_pixels "$w" "$tmp/gb-first.rgb"
+cmp -s "$tmp/english.rgb" "$tmp/gb-first.rgb" || fail "en_GB: first window is not English"
+stop_run "$p"
+
+# 6. Faults through the real button, German window (C locale).
+export LANG=C
+shots=${LUMIVAR_E2E_SHOTS:-$tmp}
+mkdir -p "$shots"
+
+# 6a. Config folder below a file: the key cannot be made.
 : >"$tmp/file"
 export XDG_CONFIG_HOME="$tmp/file/config"
-"$reaper" "$exits" "$exe" &
-reaper_pid=$!
-read -r w4 p4 < <(wait_new_window "")
-click_language_button "$w4"
-read -r w5 p5 < <(wait_new_window "$p4")
-[[ $(wait_exit "$p4") == "exit 0" ]] || fail "instance without a store did not end with 0"
-button_pixels "$w5" "$tmp/german-unstored.rgb"
-cmp -s "$tmp/german.rgb" "$tmp/german-unstored.rgb" || fail "restart without a store is not German"
+start_run
+read -r w p < <(wait_new_window "")
+type_value "$w"
+expect_error_box "$w" "$p" "$shots/fault-folder-is-a-file.png"
+stop_run "$p"
+export XDG_CONFIG_HOME="$tmp/config"
+rm -rf "$XDG_CONFIG_HOME" && mkdir -p "$XDG_CONFIG_HOME/Borland"
+printf '; mine\r\n"/opt/other"="ENU"' >"$store"
+cp "$store" "$tmp/store-before"
+
+# 6b. The store's lock held by another process: the box comes after the retry.
+start_run
+read -r w p < <(wait_new_window "")
+type_value "$w"
+flock "$XDG_CONFIG_HOME/Borland" sleep 120 &
+holder=$!
+sleep 0.5
+expect_error_box "$w" "$p" "$shots/fault-locked.png"
+kill "$holder" 2>/dev/null || true
+cmp -s "$store" "$tmp/store-before" || fail "locked: the store changed"
+
+# 6c. A damaged English module beside the program.
+cp "$dir/lumivar.ENU" "$tmp/module"
+head -c -3 "$tmp/module" >"$dir/lumivar.ENU"
+expect_error_box "$w" "$p" "$shots/fault-damaged-module.png"
+cp "$tmp/module" "$dir/lumivar.ENU"
+cmp -s "$store" "$tmp/store-before" || fail "damaged module: the store changed"
+
+# 6d. The program file replaced while it runs (an upgrade renames a new file
+#     over it).
+cp "$exe" "$exe.new" && mv "$exe.new" "$exe"
+expect_error_box "$w" "$p" "$shots/fault-program-replaced.png"
+cmp -s "$store" "$tmp/store-before" || fail "replaced program: the store changed"
+stop_run "$p"
+
+# 6e/f. A read-only config folder and a full 64 KiB one, each a tmpfs in a
+#       mount namespace of the program's own (needs root or user namespaces).
+if unshare -rm true 2>/dev/null || unshare -m true 2>/dev/null; then
+    ns=(unshare -m)
+    [[ $(id -u) -eq 0 ]] || ns=(unshare -rm)
+    mounted() { # OPTIONS SETUP: runs the reaper with a tmpfs on the config folder
+        local options=$1 setup=$2
+        "${ns[@]}" bash -c 'mount -t tmpfs -o "$1" tmpfs "$2" && mkdir -p "$2/Borland" &&
+            printf "; mine\r\n" >"$2/Borland/Locales" && eval "$3" && shift 3 && exec "$@"' \
+            _ "$options" "$XDG_CONFIG_HOME" "$setup" "$reaper" "$exits" "$exe" &
+        reaper_pid=$!
+    }
+    for fault in read-only full; do
+        : >"$exits"
+        if [[ $fault == read-only ]]; then
+            mounted size=1m 'mount -o remount,ro "$2"'
+        else
+            mounted size=64k 'dd if=/dev/zero of="$2/filler" bs=4k 2>/dev/null; true'
+        fi
+        read -r w p < <(wait_new_window "")
+        type_value "$w"
+        expect_error_box "$w" "$p" "$shots/fault-$fault.png"
+        [[ $(cat "/proc/$p/root$store") == $'; mine\r' ]] || fail "$fault: the store changed"
+        ! ls -a "/proc/$p/root$XDG_CONFIG_HOME/Borland" | grep -q '^\.Locales\.' ||
+            fail "$fault: a temporary file was left"
+        stop_run "$p"
+    done
+else
+    echo "SKIP: no mount namespace for the read-only and full config folders"
+fi
 
 echo "PASS: language switch end to end in '$dir'"

@@ -18,11 +18,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +47,13 @@ struct ErrorCapture {
     }
     ~ErrorCapture() { SetErrorPresenter(previous); }
 };
+
+std::string ReadFile(const std::string& path) {
+    QFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<none>";
+    return file.readAll().toStdString();
+}
 
 void RemoveTranslators() {
     for (QTranslator* translator : qApp->findChildren<QTranslator*>())
@@ -250,36 +262,239 @@ private slots:
         QCOMPARE(install("", {"", "", "de_DE.UTF-8"}), std::string());
     }
 
-    // The button handler stores by the caption and starts exactly the
-    // running program file; the start itself is replaced here, so the test
-    // program does not start itself.
-    void languageButtonStoresAndRestartsThisProgramFile_data() {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("starts");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("German window") << "English" << true << "ENU";
-        QTest::newRow("English window") << "Deutsch" << true << "";
-        QTest::newRow("not exactly English") << "english" << true << "";
-        QTest::newRow("start fails") << "English" << false << "ENU";
+    // A module damaged in any one byte either does not load or answers every
+    // lookup from inside its own bytes: it never crashes the program. Every
+    // byte of the file is changed in three ways, and every text of the
+    // window is looked up in what loads.
+    void damagedModuleNeverCrashes() {
+        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
+        QVERIFY(module.open(QIODevice::ReadOnly));
+        const QByteArray original = module.readAll();
+        QVERIFY(LanguageModuleFromData(original));
+        QFile ts(QStringLiteral(LUMIVAR_TS_FILE));
+        QVERIFY(ts.open(QIODevice::ReadOnly));
+        QList<QPair<QByteArray, QByteArray>> texts; // context, source
+        QXmlStreamReader xml(&ts);
+        QByteArray context;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("name"))
+                context = xml.readElementText().toUtf8();
+            else if (xml.name() == QLatin1String("source"))
+                texts.append({context, xml.readElementText().toUtf8()});
+        }
+        QVERIFY(texts.size() > 40);
+        int loaded = 0;
+        for (qsizetype i = 0; i < original.size(); ++i) {
+            for (const int change : {0x01, 0x80, 0xFF}) {
+                QByteArray damaged = original;
+                damaged[i] = char(damaged[i] ^ change);
+                const std::unique_ptr<QTranslator> translator = LanguageModuleFromData(damaged);
+                if (!translator)
+                    continue;
+                ++loaded;
+                for (const auto& [textContext, source] : texts)
+                    translator->translate(textContext.constData(), source.constData());
+            }
+        }
+        QVERIFY(loaded > 0); // changed texts still load, damaged structure does not
     }
-    void languageButtonStoresAndRestartsThisProgramFile() {
+
+    // The language button, table of its paths: the caption decides the
+    // override; checks come first, and any failure shows the error box and
+    // leaves the store and the window as they were.
+    void languageButton_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("German window") << "English"
+                                       << ""
+                                       << "ENU"
+                                       << "";
+        QTest::newRow("English window") << "Deutsch"
+                                        << ""
+                                        << "DEU"
+                                        << "";
+        QTest::newRow("not exactly English") << "english"
+                                             << ""
+                                             << "DEU"
+                                             << "";
+        QTest::newRow("English module missing") << "English"
+                                                << "no module"
+                                                << ""
+                                                << "Das englische Sprachmodul fehlt";
+        QTest::newRow("English module damaged") << "English"
+                                                << "damaged module"
+                                                << ""
+                                                << "Das englische Sprachmodul fehlt";
+        QTest::newRow("German needs no module") << "Deutsch"
+                                                << "no module"
+                                                << "DEU"
+                                                << "";
+        QTest::newRow("program file replaced") << "English"
+                                               << "replaced"
+                                               << ""
+                                               << "Programmdatei ist nicht mehr da";
+        QTest::newRow("file named like the deleted program") << "Deutsch"
+                                                             << "deleted name"
+                                                             << ""
+                                                             << "Programmdatei ist nicht mehr da";
+        QTest::newRow("deleted, same file back under its name") << "Deutsch"
+                                                                << "deleted relinked"
+                                                                << "DEU"
+                                                                << "";
+        QTest::newRow("config folder is a file") << "English"
+                                                 << "folder is a file"
+                                                 << ""
+                                                 << "konnte nicht gespeichert werden";
+        QTest::newRow("store too large") << "English"
+                                         << "large store"
+                                         << ""
+                                         << "die Datei ist zu groß";
+        QTest::newRow("store locked by another process") << "Deutsch"
+                                                         << "locked"
+                                                         << ""
+                                                         << "von einem anderen Programm gesperrt";
+        QTest::newRow("start fails") << "English"
+                                     << "start fails"
+                                     << "ENU"
+                                     << "konnte nicht neu gestartet werden";
+    }
+    void languageButton() {
         QFETCH(QString, caption);
-        QFETCH(bool, starts);
+        QFETCH(QString, fault);
         QFETCH(QString, stored);
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        const std::string self = ProgramFilePath();
-        WriteLocaleOverride(self, "DEU");
+        QFETCH(QString, error);
+        QTemporaryDir root;
+        const std::string folder = QFile::encodeName(root.path()).toStdString();
+        const std::string program = folder + "/lumivar";
+        {
+            QFile file(QFile::decodeName(program.c_str()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+        }
+        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
+        QVERIFY(module.open(QIODevice::ReadOnly));
+        QByteArray moduleData = module.readAll();
+        if (fault == "damaged module")
+            moduleData.truncate(moduleData.size() - 3);
+        if (fault != "no module") {
+            QFile beside(QFile::decodeName((program + ".ENU").c_str()));
+            QVERIFY(beside.open(QIODevice::WriteOnly));
+            beside.write(moduleData);
+        }
+
+        LanguageSwitchSetup setup;
+        setup.reportedProgram = program;
+        setup.runningProgram = program;
+        setup.storeFile = folder + "/config/Borland/Locales";
+        setup.dataFolder = folder + "/none";
+        QVERIFY(WriteLocaleOverride(setup.storeFile, "/opt/other", "ENU") == 0);
+        const std::string running = folder + "/running";
+        if (fault == "replaced") {
+            QVERIFY(QFile::copy(QFile::decodeName(program.c_str()),
+                                QFile::decodeName(running.c_str())));
+            setup.runningProgram = running; // a new file was renamed over it
+        } else if (fault == "deleted name") {
+            QVERIFY(QFile::copy(QFile::decodeName(program.c_str()),
+                                QFile::decodeName((program + " (deleted)").c_str())));
+            QCOMPARE(::link(program.c_str(), running.c_str()), 0);
+            QCOMPARE(::unlink(program.c_str()), 0);
+            setup.runningProgram = running;
+            setup.reportedProgram = program + " (deleted)";
+        } else if (fault == "deleted relinked") {
+            setup.reportedProgram = program + " (deleted)";
+        } else if (fault == "folder is a file") {
+            QVERIFY(QDir().mkpath(root.path() + "/cfg"));
+            QFile file(root.path() + "/cfg/Borland");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            setup.storeFile = folder + "/cfg/Borland/Locales";
+        }
+        if (fault == "large store") {
+            QFile file(QFile::decodeName(setup.storeFile.c_str()));
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+        }
+        const std::string before = ReadFile(setup.storeFile);
+
+        pid_t holder = -1;
+        int holderReady[2] = {-1, -1};
+        if (fault == "locked") {
+            QCOMPARE(::pipe(holderReady), 0);
+            holder = ::fork();
+            if (holder == 0) {
+                const int fd = ::open((folder + "/config/Borland").c_str(), O_RDONLY | O_DIRECTORY);
+                ::flock(fd, LOCK_EX);
+                ::close(holderReady[1]);
+                ::pause();
+                std::_Exit(0);
+            }
+            ::close(holderReady[1]);
+            char byte;
+            QCOMPARE(::read(holderReady[0], &byte, 1), 0); // the lock is taken
+            ::close(holderReady[0]);
+        }
+
+        // The window with a value in it, and its real button.
+        LumivarWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* focal = window.findChild<QLineEdit*>("EditBrennweite");
+        focal->setText("50");
+        auto* button = window.findChild<QPushButton*>("ButtonLanguage");
+        button->setText(caption);
+        ErrorCapture errors;
         std::vector<std::string> started;
-        const bool result = ButtonLanguageClick(caption, [&](const std::string& file) {
+        setup.start = [&](const std::string& file) {
             started.push_back(file);
-            return starts;
-        });
-        QCOMPARE(result, starts);
-        QCOMPARE(started, std::vector<std::string>{self});
-        QCOMPARE(QFile::decodeName(self.c_str()), QCoreApplication::applicationFilePath());
-        QCOMPARE(QString::fromStdString(ReadLocaleOverride(self)), stored);
-        qunsetenv("XDG_CONFIG_HOME");
+            return fault != "start fails";
+        };
+        bool ending = false;
+        QObject::connect(&window, &LumivarWindow::languageButtonClicked, &window,
+                         [&] { ending = ButtonLanguageClick(button->text(), setup); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+
+        const std::string valueName = fault == "deleted relinked" ? program : setup.reportedProgram;
+        QCOMPARE(QString::fromStdString(ReadLocaleOverride(setup.storeFile, valueName)), stored);
+        if (fault != "large store")
+            QCOMPARE(ReadLocaleOverride(setup.storeFile, "/opt/other"),
+                     fault == "folder is a file" ? std::string() : std::string("ENU"));
+        if (error.isEmpty()) {
+            QCOMPARE(errors.texts, QStringList());
+            QVERIFY(ending);
+            QCOMPARE(started, std::vector<std::string>{valueName});
+            return;
+        }
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY2(errors.texts[0].contains(error), qPrintable(errors.texts[0]));
+        QVERIFY2(errors.texts[0].contains(root.path()), qPrintable(errors.texts[0]));
+        QVERIFY(!ending);
+        QVERIFY(window.isVisible());
+        QCOMPARE(focal->text(), QString("50"));
+        if (fault != "start fails") {
+            QVERIFY(started.empty());
+            QCOMPARE(ReadFile(setup.storeFile), before); // nothing written
+        }
+    }
+
+    // The error texts of the button in the English window.
+    void languageButtonErrorsInEnglish() {
+        putEnglishModule();
+        QCOMPARE(install("ENU"), program + ".ENU");
+        QCOMPARE(ErrorReason(EWOULDBLOCK), QString("locked by another program"));
+        ErrorCapture errors;
+        LanguageSwitchSetup setup;
+        setup.reportedProgram = program + ".missing";
+        QVERIFY(!ButtonLanguageClick("Deutsch", setup));
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY2(errors.texts[0].startsWith("The language cannot be switched"),
+                 qPrintable(errors.texts[0]));
     }
 
     // The new instance is started from an argument list, never through a

@@ -173,3 +173,50 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+// The window's language for a desktop locale, a stored value and the English
+// modules an installed program has (lumivar.ENU and lumivar.EN in the data
+// folder): every English locale finds English, "DEU" is German whatever the
+// locale, "ENU" is English whatever the locale.
+struct WindowLanguage {
+    const char* locale;
+    const char* stored;
+    bool withEn; // lumivar.EN installed too
+    const char* expected;
+};
+
+class WindowLanguageTable : public ::testing::TestWithParam<WindowLanguage> {};
+
+TEST_P(WindowLanguageTable, LocaleStoredValueAndModules) {
+    const WindowLanguage& c = GetParam();
+    const std::string program = "/usr/bin/lumivar";
+    std::map<std::string, std::string> modules{{kDataEnu, "English"}};
+    if (c.withEn)
+        modules["/usr/share/lumivar/lumivar.EN"] = "English";
+    const std::string chosen =
+        ChooseLanguageModule(program, c.stored, {"", "", c.locale}, "/usr/share/lumivar",
+                             [&](const std::string& file) { return modules.count(file) != 0; });
+    EXPECT_EQ(chosen.empty() ? "German" : modules.at(chosen), c.expected)
+        << c.locale << " / " << c.stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowLanguageTable,
+                         ::testing::Values(WindowLanguage{"en_US.UTF-8", "", true, "English"},
+                                           WindowLanguage{"en_GB.UTF-8", "", true, "English"},
+                                           WindowLanguage{"en_AU.UTF-8", "", true, "English"},
+                                           WindowLanguage{"en_IE.UTF-8", "", true, "English"},
+                                           WindowLanguage{"en_GB.UTF-8", "", false,
+                                                          "German"}, // without lumivar.EN
+                                           WindowLanguage{"de_DE.UTF-8", "", true, "German"},
+                                           WindowLanguage{"de_AT.UTF-8", "", true, "German"},
+                                           WindowLanguage{"fr_FR.UTF-8", "", true, "German"},
+                                           WindowLanguage{"C", "", true, "German"},
+                                           WindowLanguage{"en_US.UTF-8", "DEU", true, "German"},
+                                           WindowLanguage{"en_GB.UTF-8", "DEU", true, "German"},
+                                           WindowLanguage{"en_AU.UTF-8", "DEU", true, "German"},
+                                           WindowLanguage{"C", "DEU", true, "German"},
+                                           WindowLanguage{"de_DE.UTF-8", "ENU", true, "English"},
+                                           WindowLanguage{"de_AT.UTF-8", "ENU", false, "English"},
+                                           WindowLanguage{"fr_FR.UTF-8", "ENU", true, "English"},
+                                           WindowLanguage{"C", "ENU", true, "English"},
+                                           WindowLanguage{"en_GB.UTF-8", "ENU", false, "English"}));

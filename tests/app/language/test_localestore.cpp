@@ -3,12 +3,15 @@
 #include "localestore.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,7 +132,7 @@ TEST_F(LocaleStore, CorruptFileMeansNoOverrideAndIsRepairedWithoutLosingLines) {
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "ENU");
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/other"), "DEU");
     ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", ""), 0);
-    EXPECT_EQ(Slurp(store_), garbage + "\n");
+    EXPECT_EQ(Slurp(store_), garbage); // byte for byte, no line end added
 }
 
 TEST_F(LocaleStore, UnreadableOrUnwritableStoreFailsQuietly) {
@@ -207,3 +210,109 @@ TEST(LocaleStoreFile, FollowsTheXdgRules) {
 }
 
 } // namespace
+
+// Lines that are not ours stay byte for byte: CRLF line ends, a last line
+// without a line end, our own line keeps its line end when it is replaced.
+TEST_F(LocaleStore, OtherLinesSurviveByteForByte) {
+    const std::string others = "; comment\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Locales]\r\n"
+                               "\"/opt/other\"=\"DEU\"\r\n\"/opt/last\"=\"ENU\"";
+    Spit(store_, others);
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+    EXPECT_EQ(Slurp(store_), "; comment\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Locales]\r\n"
+                             "\"/opt/other\"=\"DEU\"\r\n\"/opt/lumivar\"=\"ENU\"\n"
+                             "\"/opt/last\"=\"ENU\"");
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/last", "DEU"), 0);
+    EXPECT_EQ(ReadLocaleOverride(store_, "/opt/last"), "DEU");
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/last", "ENU"), 0);
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", ""), 0);
+    EXPECT_EQ(Slurp(store_), others);
+
+    Spit(store_, "\"/opt/lumivar\"=\"ENU\"\r\n; tail");
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "DEU"), 0);
+    EXPECT_EQ(Slurp(store_), "\"/opt/lumivar\"=\"DEU\"\r\n; tail");
+}
+
+// Duplicates of our value (in any number) go in one pass; the first place
+// is kept.
+TEST_F(LocaleStore, DuplicatesOfOurValueGoInOnePass) {
+    std::string content = "; head\n";
+    for (int i = 0; i < 20000; ++i)
+        content += "\"/opt/lumivar\"=\"ENU\"\n\"/opt/other\"=\"DEU\"\n";
+    Spit(store_, content);
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "DEU"), 0);
+    std::string expected = "; head\n\"/opt/lumivar\"=\"DEU\"\n";
+    for (int i = 0; i < 20000; ++i)
+        expected += "\"/opt/other\"=\"DEU\"\n";
+    EXPECT_EQ(Slurp(store_), expected);
+}
+
+// A store that is a symbolic link (a dotfile manager's) stays one: the write
+// goes to its target, in the target's folder.
+TEST_F(LocaleStore, SymlinkedStoreKeepsItsLink) {
+    const fs::path target = root_ / "dotfiles" / "Locales";
+    Spit(target, "; mine\n");
+    fs::create_directories(fs::path(store_).parent_path());
+    fs::create_symlink("../../dotfiles/Locales", store_);
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+    EXPECT_TRUE(fs::is_symlink(store_));
+    EXPECT_EQ(Slurp(target), "; mine\n\"/opt/lumivar\"=\"ENU\"\n");
+    EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "ENU");
+    for (const auto& entry : fs::directory_iterator(fs::path(store_).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "Locales"); // nothing beside the link
+}
+
+// Temporary files that a writer left behind when it died are removed by the
+// next write: only our own pattern, only plain files.
+TEST_F(LocaleStore, StaleTemporaryFilesAreRemoved) {
+    const fs::path folder = fs::path(store_).parent_path();
+    Spit(folder / ".Locales.a1B2c3", "half");
+    Spit(folder / ".Locales.keep", "not ours");
+    Spit(folder / ".Locales.a1B2c3d", "not ours");
+    Spit(folder / "Locales.a1B2c3", "not ours");
+    fs::create_directory(folder / ".Locales.Dir123");
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+    EXPECT_FALSE(fs::exists(folder / ".Locales.a1B2c3"));
+    for (const char* kept :
+         {".Locales.keep", ".Locales.a1B2c3d", "Locales.a1B2c3", ".Locales.Dir123"})
+        EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+}
+
+// A lock held by another process (a writer stopped with Ctrl-Z, a hung
+// network home) makes the write fail after a bounded retry instead of
+// waiting for as long as the holder lives; the file stays as it was.
+TEST_F(LocaleStore, LockHeldElsewhereFailsAfterTheRetry) {
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/other", "DEU"), 0);
+    const std::string before = Slurp(store_);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(fs::path(store_).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::close(ready[1]);
+        ::pause();
+        std::_Exit(0);
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 0);
+    ::close(ready[0]);
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), EWOULDBLOCK);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(Slurp(store_), before);
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+}
+
+// What failed is named: the folder that cannot be made, the file that
+// cannot be read.
+TEST_F(LocaleStore, FailureNamesThePath) {
+    Spit(root_ / "file", "x");
+    const std::string below = LocaleStoreFile((root_ / "file" / "config").c_str(), nullptr);
+    std::string failed;
+    EXPECT_EQ(WriteLocaleOverride(below, "/opt/lumivar", "ENU", &failed), ENOTDIR);
+    EXPECT_EQ(failed, (root_ / "file" / "config" / "Borland").string());
+    fs::create_directories(store_);
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU", &failed), EISDIR);
+    EXPECT_EQ(failed, store_);
+}
