@@ -9,6 +9,7 @@
 #include "languageswitch.h"
 #include "localestore.h"
 #include "lumivarwindow.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QFile>
@@ -38,15 +39,7 @@ Q_DECLARE_METATYPE(lumivar::FaultKind)
 namespace {
 
 // Captures what the error box would show.
-struct ErrorCapture {
-    QStringList texts;
-    ErrorPresenter previous;
-    ErrorCapture() {
-        previous =
-            SetErrorPresenter([this](const QString&, const QString& text) { texts << text; });
-    }
-    ~ErrorCapture() { SetErrorPresenter(previous); }
-};
+using test::ErrorCapture;
 
 std::string ReadFile(const std::string& path) {
     QFile file(QFile::decodeName(path.c_str()));
