@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(previousMessageHandler);
 
     QApplication::setApplicationName(QString::fromLatin1(lumivar::kAppTitle));
-    QApplication::setDesktopFileName(QStringLiteral("lumivar"));
+    QApplication::setDesktopFileName(QStringLiteral("org.lumivar.Lumivar"));
     // The icon comes as XPM, which Qt reads without looking for image plugins.
     QApplication::setWindowIcon(QIcon(QPixmap(lumivar_xpm)));
     // The window's font (lumivarwindow.ui) for everything, so that only one
