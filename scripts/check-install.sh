@@ -106,7 +106,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
 # Under xvfb-run: start the program in the root the way a menu would, once in
 # English and once in German, and take a picture of each window.
 export exec_line root work
-xvfb-run -a -s "-screen 0 1024x768x24 -listen tcp -ac" bash -c '
+xvfb-run -a --listen-tcp -s "-screen 0 1024x768x24 -listen tcp -ac" bash -c '
 set -euo pipefail
 display=127.0.0.1${DISPLAY}
 run_once() {
@@ -129,9 +129,9 @@ run_once() {
     fi
     sleep 1
     import -window "$id" "$work/window-$name.png"
+    echo "  LANG=$lang: window $id mapped, $(xwininfo -id "$id" | sed -n "s/.*-geometry //p")"
     kill -TERM "$pid"
     wait "$pid" || true
-    echo "  LANG=$lang: window $id mapped ($(xwininfo -id "$id" 2>/dev/null | sed -n "s/.*-geometry //p"))"
 }
 run_once en_US.UTF-8 en
 run_once C de

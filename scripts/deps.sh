@@ -63,30 +63,46 @@ for arg in "$@"; do
     esac
 done
 
-packages=("${build[@]}" "${run[@]}")
-$want_test && packages+=("${test[@]}")
-$want_package && packages+=("${package[@]}")
+program=("${build[@]}" "${run[@]}")
+extra=()
+$want_test && extra+=("${test[@]}")
+$want_package && extra+=("${package[@]}")
 
 # LUMIVAR_DEPS_PRINT=1 only lists the packages (to measure what a set costs).
 if [[ ${LUMIVAR_DEPS_PRINT:-} == 1 ]]; then
-    printf '%s\n' "${packages[@]}"
+    printf '%s\n' "${program[@]}" "${extra[@]}"
     exit 0
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
+# The packages of a list that are not installed yet.
+missing() {
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            echo "$package"
+        fi
+    done
+}
+mapfile -t missing_program < <(missing "${program[@]}")
+mapfile -t missing_extra < <(missing "${extra[@]}")
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+apt_install() {
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "$@"
+}
 
-if ((${#missing[@]} > 0)); then
-    echo "Installing: ${missing[*]}"
+if ((${#missing_program[@]} + ${#missing_extra[@]} > 0)); then
+    echo "Installing: ${missing_program[*]} ${missing_extra[*]}"
     "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+fi
+# The program's own set is complete without the packages' recommendations,
+# which would double what the first start downloads.
+if ((${#missing_program[@]} > 0)); then
+    apt_install --no-install-recommends "${missing_program[@]}"
+fi
+if ((${#missing_extra[@]} > 0)); then
+    apt_install "${missing_extra[@]}"
 fi
 
 # The number-text tests run once under a German locale (decimal comma).
