@@ -40,10 +40,8 @@ step() {
     echo "check-install.sh: $* (after $((SECONDS - step_start)) s)"
 }
 
-pids=()
+# (The program runs on xvfb-run's display: it ends with that display.)
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     if mountpoint -q "$root/proc"; then umount "$root/proc" || umount -l "$root/proc"; fi
 }
 trap cleanup EXIT
@@ -142,7 +140,7 @@ de=$(convert "$work/window-de.png" rgb:- | md5sum)
 [[ $en != "$de" ]] || fail "the window with LANG=en_US.UTF-8 is the German one: the English module was not used"
 
 in_root apt-get remove -y lumivar >>"$work/apt.log" 2>&1 || { tail -n 20 "$work/apt.log" >&2; fail "apt-get remove failed"; }
-if in_root dpkg-query -W -f='${Status}\n' lumivar 2>/dev/null | grep -q 'installed\|config-files'; then
+if in_root dpkg-query -W -f='${Status}\n' lumivar 2>/dev/null | grep -Eq ' (installed|config-files|half-.*|unpacked)$'; then
     fail "lumivar is still known to dpkg after apt-get remove: $(in_root dpkg-query -W -f='${Status}' lumivar)"
 fi
 left=()
