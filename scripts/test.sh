@@ -5,6 +5,10 @@
 #
 #   bash scripts/test.sh        the quick run: build/ and its test suite
 #   bash scripts/test.sh --ci   what CI runs: the quick run, then
+#                               - the Debian package built, lintian-clean, its desktop entry,
+#                                 metainfo and man page validated (scripts/package.sh, out/package/),
+#                                 and installed into a clean Debian 12 root and started there
+#                                 (scripts/check-install.sh);
 #                               - the whole suite again built with AddressSanitizer and
 #                                 UndefinedBehaviorSanitizer (build-asan/), any report fails;
 #                               - each libFuzzer target for a bounded time from its committed
@@ -20,7 +24,7 @@ for arg in "$@"; do
     case $arg in
     --ci) ci=true ;;
     -h | --help)
-        sed -n '2,13s/^# \{0,1\}//p' "$0"
+        sed -n '4,18s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -44,15 +48,26 @@ phase_done() {
     phase_start=$SECONDS
 }
 
-bash scripts/deps.sh
+if $ci; then
+    bash scripts/deps.sh --test --package
+else
+    bash scripts/deps.sh --test
+fi
 phase_done "packages"
 
-LUMIVAR_BUILD_DIR=$build_dir bash scripts/build.sh
+LUMIVAR_BUILD_DIR=$build_dir bash scripts/build.sh -DBUILD_TESTING=ON -DLUMIVAR_BUILD_BENCH=ON
 phase_done "build"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
 phase_done "tests"
 
 $ci || exit 0
+
+# --- Package: the .deb, lintian, the desktop entry, metainfo and man page ----------
+bash scripts/package.sh
+phase_done "package"
+# The .deb in a clean Debian 12 root: installed, started under Xvfb, removed.
+bash scripts/check-install.sh
+phase_done "clean-root install"
 
 # --- Sanitizers: the whole suite under ASan + UBSan -----------------------------
 # Any report aborts the test that caused it. The leak checker ignores what the

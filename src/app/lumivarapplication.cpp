@@ -8,7 +8,9 @@
 
 namespace lumivar {
 
-LumivarApplication::LumivarApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+LumivarApplication::LumivarApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationVersion(QStringLiteral(LUMIVAR_VERSION));
+}
 
 bool LumivarApplication::notify(QObject* receiver, QEvent* event) {
     try {

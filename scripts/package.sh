@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
+# Builds the Debian package and checks it:
+#   - installs what building the package needs (scripts/deps.sh --package and
+#     the Build-Depends of debian/control);
+#   - builds lumivar_<version>_<arch>.deb with dpkg-buildpackage -us -uc -b from
+#     a clean copy of the source tree (tracked and new files, no build folders),
+#     test suite included unless DEB_BUILD_OPTIONS has nocheck;
+#   - runs lintian on it: any error or warning fails;
+#   - validates what the package ships: the desktop entry
+#     (desktop-file-validate), the AppStream metainfo (appstreamcli validate
+#     --no-net, no errors or warnings) and the man page (groff -ww and man,
+#     no warnings).
+# The package and the build log end up in out/package/ (or $LUMIVAR_PACKAGE_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${LUMIVAR_PACKAGE_DIR:-out/package}
+
+fail() {
+    echo "package.sh: $*" >&2
+    exit 1
+}
+
+bash scripts/deps.sh --package
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+# The Build-Depends themselves, straight from debian/control.
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get build-dep -y -qq ./ >/dev/null
+
+# The package's version follows the project's.
+project_version=$(sed -n 's/^project(Lumivar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+package_version=$(dpkg-parsechangelog -S Version)
+[[ $package_version == "$project_version" || $package_version == "$project_version"-* ]] ||
+    fail "debian/changelog is at $package_version, CMakeLists.txt at $project_version: add a changelog entry"
+
+rm -rf "$out"
+src=$out/lumivar-$project_version
+mkdir -p "$src"
+git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+    xargs -0 cp --parents -a -t "$src"
+
+jobs=$(nproc)
+echo "package.sh: building the package in $src (log: $out/build.log)"
+if ! (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1; then
+    tail -n 80 "$out/build.log" >&2
+    fail "dpkg-buildpackage failed (whole log: $out/build.log)"
+fi
+changes=$(ls "$out"/lumivar_*.changes)
+deb=$(ls "$out"/lumivar_*.deb)
+echo "package.sh: built $deb"
+
+echo "package.sh: lintian"
+lintian --fail-on error,warning --display-info --info "$changes" ||
+    fail "lintian found errors or warnings in $changes"
+
+# What the package ships, unpacked.
+root=$out/contents
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/lumivar usr/share/lumivar/lumivar.ENU \
+    usr/share/applications/org.lumivar.Lumivar.desktop \
+    usr/share/metainfo/org.lumivar.Lumivar.metainfo.xml usr/share/man/man1/lumivar.1.gz \
+    usr/share/icons/hicolor/scalable/apps/org.lumivar.Lumivar.svg \
+    usr/share/icons/hicolor/{32x32,48x48,64x64,128x128}/apps/org.lumivar.Lumivar.png; do
+    [[ -f $root/$file ]] || fail "the package lacks /$file"
+done
+if readelf -d "$root/usr/bin/lumivar" | grep -Eq 'R(UN)?PATH'; then
+    fail "/usr/bin/lumivar carries an RPATH or RUNPATH"
+fi
+
+echo "package.sh: desktop-file-validate"
+desktop-file-validate "$root/usr/share/applications/org.lumivar.Lumivar.desktop" ||
+    fail "the desktop entry does not validate"
+
+echo "package.sh: appstreamcli validate"
+report=$(appstreamcli validate --no-net --explain "$root/usr/share/metainfo/org.lumivar.Lumivar.metainfo.xml" 2>&1) ||
+    { echo "$report" >&2; fail "the metainfo does not validate"; }
+echo "$report"
+if grep -Eq '^[EW]:' <<<"$report"; then fail "the metainfo has errors or warnings"; fi
+
+echo "package.sh: man page"
+man_page=$root/usr/share/man/man1/lumivar.1.gz
+warnings=$( { zcat "$man_page" | LC_ALL=C.UTF-8 groff -ww -z -t -man; } 2>&1)
+[[ -z $warnings ]] || { echo "$warnings" >&2; fail "groff warns about the man page"; }
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)
+[[ -z $warnings ]] || { echo "$warnings" >&2; fail "man warns about the man page"; }
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man_page" 2>/dev/null | grep -q "Lumivar $project_version" ||
+    fail "the man page does not name version $project_version"
+
+echo "package.sh: $deb is built, lintian-clean and its desktop entry, metainfo and man page validate"
