@@ -241,8 +241,10 @@ TEST(FormatNumber, AlwaysShorterThanFifty) {
     }
 }
 
-// The form runs with the invalid, division and overflow exceptions of the
-// processor enabled: neither conversion may raise them, whatever the value.
+// Both conversions are quiet: whatever the text or value, a signalling NaN
+// included, they raise none of the invalid, division-by-zero and overflow
+// flags. (The form detects its faults by checked arithmetic, fault.h, not by
+// these flags; a conversion that set them would still be a fault of its own.)
 TEST(NumberText, RaisesNoFloatingPointFault) {
     constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
     for (const char* text :
