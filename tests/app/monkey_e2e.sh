@@ -83,7 +83,10 @@ main_window() {
     [[ -n $main ]] || ! kill -0 "$pid" 2>/dev/null
 }
 wait_until main_window
-[[ -n $main ]] || fail "the program mapped no window within a minute ($(tail -3 "$tmp/output"))"
+if [[ -z $main ]]; then
+    kill -0 "$pid" 2>/dev/null && fail "the program mapped no window within a minute"
+    fail "the program ended without a window ($(tail -3 "$tmp/output"))"
+fi
 
 # The error boxes of the process now on screen: its dialog windows.
 boxes() {
