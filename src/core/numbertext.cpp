@@ -62,18 +62,14 @@ bool SkipChar(std::string_view& rest, char c) {
     return true;
 }
 
-struct Sign {
-    bool given = false;
-    bool negative = false;
-};
-
-Sign ScanSign(std::string_view& rest) {
+// An optional + or -: 0 without a sign, else the sign's character.
+char ScanSign(std::string_view& rest) {
     if (rest.empty() || (rest.front() != '+' && rest.front() != '-')) {
-        return {};
+        return 0;
     }
-    const bool negative = rest.front() == '-';
+    const char sign = rest.front();
     rest.remove_prefix(1);
-    return {true, negative};
+    return sign;
 }
 
 // "INF" or "NAN" directly after a sign; what follows the word is ignored.
@@ -135,27 +131,20 @@ void ScanFractionDigits(std::string_view& rest, Decimal& number) {
     }
 }
 
-struct Exponent {
-    int64_t value = 0;
-    bool overflows = false; // written above kMaxExponent
-};
-
-// "e" or "E", an optional sign and digits; without digits it adds nothing.
-Exponent ScanExponent(std::string_view rest) {
+// "e" or "E", an optional sign and digits: the power of ten written, 0 when
+// there is none or no digit follows.
+int64_t ScanExponent(std::string_view rest) {
     if (!SkipChar(rest, 'e') && !SkipChar(rest, 'E')) {
-        return {};
+        return 0;
     }
-    const Sign sign = ScanSign(rest);
+    const bool negative = ScanSign(rest) == '-';
     int64_t value = 0;
     for (; !rest.empty() && IsDigit(rest.front()); rest.remove_prefix(1)) {
         if (value < kExponentCap) {
             value = value * 10 + (rest.front() - '0');
         }
     }
-    if (sign.negative) {
-        return {-value, false};
-    }
-    return {value, value > kMaxExponent};
+    return negative ? -value : value;
 }
 
 // The value of at least one significant digit scaled by 10^exponent.
@@ -197,9 +186,10 @@ double Magnitude(Decimal& number, int64_t exponent) {
 double ReadNumber(std::string_view text) {
     std::string_view rest = text;
     SkipSpace(rest);
-    const Sign sign = ScanSign(rest);
-    if (sign.given) {
-        if (const std::optional<double> word = ScanWord(rest, sign.negative)) {
+    const char sign = ScanSign(rest);
+    const bool negative = sign == '-';
+    if (sign != 0) {
+        if (const std::optional<double> word = ScanWord(rest, negative)) {
             return *word;
         }
     }
@@ -213,14 +203,14 @@ double ReadNumber(std::string_view text) {
     if (!number.anyDigit) {
         return 0.0;
     }
-    const Exponent exponent = ScanExponent(rest);
+    const int64_t exponent = ScanExponent(rest);
     if (number.count == 0) {
-        return Signed(sign.negative, 0.0); // zero stays zero whatever its exponent
+        return Signed(negative, 0.0); // zero stays zero whatever its exponent
     }
-    if (exponent.overflows) {
-        return Signed(sign.negative, kInfinity);
+    if (exponent > kMaxExponent) { // whatever the digits
+        return Signed(negative, kInfinity);
     }
-    return Signed(sign.negative, Magnitude(number, exponent.value));
+    return Signed(negative, Magnitude(number, exponent));
 }
 
 std::string FormatNumber(double value, int decimals) {

@@ -141,6 +141,9 @@ TEST(ReadNumber, LongDigitStrings) {
     // Leading zeros of the fraction and the exponent balance each other.
     EXPECT_EQ(ReadNumber("0." + std::string(299, '0') + "1e300"), 1.0);
     EXPECT_EQ(ReadNumber("1" + std::string(400, '0') + "e-400"), 1.0);
+    // But a written exponent above 4932 overflows whatever the digits before it.
+    EXPECT_EQ(ReadNumber("0." + std::string(5000, '0') + "1e4933"), kInf);
+    EXPECT_EQ(ReadNumber("-0." + std::string(5000, '0') + "1e4932"), -1e-69);
 }
 
 TEST(ReadNumber, OnlyNineteenSignificantDigitsCount) {
