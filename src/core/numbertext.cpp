@@ -84,7 +84,9 @@ std::optional<double> ScanWord(std::string_view rest, bool negative) {
 }
 
 // Room for the significant digits, "e" and the power behind them, where
-// std::from_chars reads them.
+// std::from_chars reads them. It lives outside Decimal: a character stored
+// into a member array could alias the counters, which would then be kept in
+// memory instead of registers (a third slower on short texts).
 using DigitBuffer = std::array<char, kMaxDigits + 24>;
 
 // The significant digits of a number (leading zeros dropped, at most 19
