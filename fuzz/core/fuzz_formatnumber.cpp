@@ -38,7 +38,7 @@ bool AllDigits(const std::string& text, size_t first, size_t last) {
 void CheckOne(double value, int decimals) {
     std::feclearexcept(FE_ALL_EXCEPT);
     const std::string text = lumivar::FormatNumber(value, decimals);
-    // The form runs with these exceptions enabled: the conversion must not raise them.
+    // The conversion is quiet: it raises none of these flags.
     if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) {
         std::abort();
     }

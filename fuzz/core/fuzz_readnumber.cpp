@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::feclearexcept(FE_ALL_EXCEPT);
     const double value = lumivar::ReadNumber(text);
-    // The form runs with these exceptions enabled: the conversion must not raise them.
+    // The conversion is quiet: it raises none of these flags.
     if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) {
         std::abort();
     }

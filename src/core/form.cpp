@@ -6,6 +6,8 @@
 #include "optics.h"
 #include "presets.h"
 
+#include <algorithm>
+
 namespace lumivar {
 
 namespace {
@@ -58,10 +60,8 @@ void TLumivarForm::SetObserver(FormObserver* observer) {
 }
 
 TEdit* TLumivarForm::FindEdit(std::string_view name) const {
-    for (TEdit* edit : edits_)
-        if (edit->Name() == name)
-            return edit;
-    return nullptr;
+    const auto found = std::ranges::find(edits_, name, &TEdit::Name);
+    return found != edits_.end() ? *found : nullptr;
 }
 
 TLabel* TLumivarForm::FindLabel(std::string_view name) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace lumivar {
@@ -26,11 +27,13 @@ constexpr int64_t kMaxExponent = 4932; // a written exponent above this overflow
 // value that still matters, so no digit string can overflow the counter.
 constexpr int64_t kExponentCap = 100'000'000'000'000'000;
 
-bool IsSpace(unsigned char c) {
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool IsDigit(unsigned char c) {
+bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -43,132 +46,173 @@ double Signed(bool negative, double magnitude) {
     return negative ? -magnitude : magnitude;
 }
 
-} // namespace
+// The scanners below take what they read off the front of `rest`.
 
-double ReadNumber(std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-
-    while (p != end && IsSpace(static_cast<unsigned char>(*p))) {
-        ++p;
+void SkipSpace(std::string_view& rest) {
+    while (!rest.empty() && IsSpace(rest.front())) {
+        rest.remove_prefix(1);
     }
+}
 
-    bool negative = false;
-    bool hasSign = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        hasSign = true;
-        ++p;
+bool SkipChar(std::string_view& rest, char c) {
+    if (rest.empty() || rest.front() != c) {
+        return false;
     }
+    rest.remove_prefix(1);
+    return true;
+}
 
-    if (hasSign && end - p >= 3) {
-        const std::string_view word(p, 3);
-        if (word == "INF") {
-            return Signed(negative, std::numeric_limits<double>::infinity());
-        }
-        if (word == "NAN") {
-            return std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
-        }
+// An optional + or -: 0 without a sign, else the sign's character.
+char ScanSign(std::string_view& rest) {
+    if (rest.empty() || (rest.front() != '+' && rest.front() != '-')) {
+        return 0;
     }
+    const char sign = rest.front();
+    rest.remove_prefix(1);
+    return sign;
+}
 
-    // Significant digits (leading zeros dropped, at most 19 kept) and the
-    // power of ten that scales them. The digits are collected where
-    // std::from_chars will read them, with room for "e" and the power behind.
-    std::array<char, kMaxDigits + 24> digits;
+// "INF" or "NAN" directly after a sign; what follows the word is ignored.
+std::optional<double> ScanWord(std::string_view rest, bool negative) {
+    if (rest.starts_with("INF")) {
+        return Signed(negative, kInfinity);
+    }
+    if (rest.starts_with("NAN")) {
+        return std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
+    }
+    return std::nullopt;
+}
+
+// Room for the significant digits, "e" and the power behind them, where
+// std::from_chars reads them. It lives outside Decimal: a character stored
+// into a member array could alias the counters, which would then be kept in
+// memory instead of registers (a third slower on short texts).
+using DigitBuffer = std::array<char, kMaxDigits + 24>;
+
+// The significant digits of a number (leading zeros dropped, at most 19
+// kept) and the power of ten that scales them; the digits both as text in a
+// DigitBuffer and as an integer for the exact fast path.
+struct Decimal {
+    char* digits;
     int count = 0;
-    int64_t scale = 0;
-    bool anyDigit = false;
     uint64_t mantissa = 0;
+    int64_t scale = 0;
+    bool anyDigit = false; // a digit was read, zeros included
 
-    for (; p != end && IsDigit(static_cast<unsigned char>(*p)); ++p) {
+    enum class Taken { LeadingZero, Kept, CutOff };
+
+    Taken Take(char digit) {
         anyDigit = true;
-        if (count == 0 && *p == '0') {
-            continue;
+        if (count == 0 && digit == '0') {
+            return Taken::LeadingZero;
         }
-        if (count < kMaxDigits) {
-            digits[static_cast<size_t>(count++)] = *p;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        } else {
-            ++scale;
+        if (count == kMaxDigits) {
+            return Taken::CutOff;
         }
+        digits[count++] = digit;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
+        return Taken::Kept;
     }
-    if (p != end && *p == '.') {
-        ++p;
-        for (; p != end && IsDigit(static_cast<unsigned char>(*p)); ++p) {
-            anyDigit = true;
-            if (count == 0 && *p == '0') {
-                --scale;
-                continue;
-            }
-            if (count < kMaxDigits) {
-                digits[static_cast<size_t>(count++)] = *p;
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-                --scale;
-            }
-        }
-    }
-    if (!anyDigit) {
-        return 0.0;
-    }
+};
 
-    int64_t exponent = 0;
-    bool exponentOverflow = false;
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        bool exponentNegative = false;
-        if (q != end && (*q == '+' || *q == '-')) {
-            exponentNegative = *q == '-';
-            ++q;
-        }
-        for (; q != end && IsDigit(static_cast<unsigned char>(*q)); ++q) {
-            if (exponent < kExponentCap) {
-                exponent = exponent * 10 + (*q - '0');
-            }
-        }
-        if (!exponentNegative && exponent > kMaxExponent) {
-            exponentOverflow = true;
-        }
-        if (exponentNegative) {
-            exponent = -exponent;
+// Digits before the point: each one cut off still multiplies by ten.
+void ScanIntegerDigits(std::string_view& rest, Decimal& number) {
+    for (; !rest.empty() && IsDigit(rest.front()); rest.remove_prefix(1)) {
+        if (number.Take(rest.front()) == Decimal::Taken::CutOff) {
+            ++number.scale;
         }
     }
+}
 
-    if (count == 0) {
-        return Signed(negative, 0.0);
+// Digits after the point: each one that is not cut off divides by ten.
+void ScanFractionDigits(std::string_view& rest, Decimal& number) {
+    for (; !rest.empty() && IsDigit(rest.front()); rest.remove_prefix(1)) {
+        if (number.Take(rest.front()) != Decimal::Taken::CutOff) {
+            --number.scale;
+        }
     }
-    if (exponentOverflow) {
-        return Signed(negative, std::numeric_limits<double>::infinity());
-    }
+}
 
+// "e" or "E", an optional sign and digits: the power of ten written, 0 when
+// there is none or no digit follows.
+int64_t ScanExponent(std::string_view rest) {
+    if (!SkipChar(rest, 'e') && !SkipChar(rest, 'E')) {
+        return 0;
+    }
+    const bool negative = ScanSign(rest) == '-';
+    int64_t value = 0;
+    for (; !rest.empty() && IsDigit(rest.front()); rest.remove_prefix(1)) {
+        if (value < kExponentCap) {
+            value = value * 10 + (rest.front() - '0');
+        }
+    }
+    return negative ? -value : value;
+}
+
+// The value of at least one significant digit scaled by 10^exponent.
+double Magnitude(Decimal& number, int64_t exponent) {
     // Far outside the range of a double the answer is known; this also keeps
     // the power small for the conversion below.
-    int64_t power = scale + exponent;
-    const int64_t leading = power + count - 1; // decimal exponent of the first digit
+    const int64_t power = number.scale + exponent;
+    const int64_t leading = power + number.count - 1; // decimal exponent of the first digit
     if (leading > 310) {
-        return Signed(negative, std::numeric_limits<double>::infinity());
+        return kInfinity;
     }
     if (leading < -330) {
-        return Signed(negative, 0.0);
+        return 0.0;
     }
 
     // Exact operands and one rounding: the quotient or product is the
     // correctly rounded value.
-    if (mantissa <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
-        const double m = static_cast<double>(mantissa);
-        return Signed(negative, power < 0 ? m / kExactPowers[static_cast<size_t>(-power)]
-                                          : m * kExactPowers[static_cast<size_t>(power)]);
+    if (number.mantissa <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
+        const double m = static_cast<double>(number.mantissa);
+        return power < 0 ? m / kExactPowers[static_cast<size_t>(-power)]
+                         : m * kExactPowers[static_cast<size_t>(power)];
     }
 
-    char* out = digits.data() + count;
+    // Otherwise std::from_chars rounds "<digits>e<power>" correctly.
+    char* const first = number.digits;
+    char* out = first + number.count;
     *out++ = 'e';
-    out = std::to_chars(out, digits.data() + digits.size(), power).ptr;
+    out = std::to_chars(out, first + sizeof(DigitBuffer), power).ptr;
 
     double value = 0.0;
-    const auto result = std::from_chars(digits.data(), out, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = leading > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (std::from_chars(first, out, value).ec == std::errc::result_out_of_range) {
+        value = leading > 0 ? kInfinity : 0.0;
     }
-    return Signed(negative, value);
+    return value;
+}
+
+} // namespace
+
+double ReadNumber(std::string_view text) {
+    std::string_view rest = text;
+    SkipSpace(rest);
+    const char sign = ScanSign(rest);
+    const bool negative = sign == '-';
+    if (sign != 0) {
+        if (const std::optional<double> word = ScanWord(rest, negative)) {
+            return *word;
+        }
+    }
+
+    DigitBuffer digits;
+    Decimal number{digits.data()};
+    ScanIntegerDigits(rest, number);
+    if (SkipChar(rest, '.')) {
+        ScanFractionDigits(rest, number);
+    }
+    if (!number.anyDigit) {
+        return 0.0;
+    }
+    const int64_t exponent = ScanExponent(rest);
+    if (number.count == 0) {
+        return Signed(negative, 0.0); // zero stays zero whatever its exponent
+    }
+    if (exponent > kMaxExponent) { // whatever the digits
+        return Signed(negative, kInfinity);
+    }
+    return Signed(negative, Magnitude(number, exponent));
 }
 
 std::string FormatNumber(double value, int decimals) {
@@ -185,11 +229,7 @@ std::string FormatNumber(double value, int decimals) {
     }
     // The boxes show 2 or 3 decimals; more would break the 19-digit and the
     // length limits.
-    if (decimals < 0) {
-        decimals = 0;
-    } else if (decimals > 3) {
-        decimals = 3;
-    }
+    decimals = std::clamp(decimals, 0, 3);
 
     std::array<char, 64> buffer{};
     char* const first = buffer.data();

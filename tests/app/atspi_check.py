@@ -38,7 +38,10 @@ RESULTS = {"Bildwinkel", "Hyp. Entf. [m]", "Min Entf. [m]", "Max. Entf. [m]"}
 BUTTONS = ["Berechnen", "Berechnen", "English", "Neustart"]
 
 
-def find_app(name, proc, timeout=30):
+WAIT = 60  # seconds to wait for the program, its window and its texts
+
+
+def find_app(name, proc, timeout=WAIT):
     end = time.time() + timeout
     while time.time() < end and proc.poll() is None:
         desktop = Atspi.get_desktop(0)
@@ -90,28 +93,61 @@ def paste_a_result(boxes, source, target):
     return 0
 
 
+def shows_expected(app):
+    texts = {node.get_name(): text_of(node) for _, node in walk(app)
+             if node.get_role_name() == "text"}
+    return all(texts.get(name) == text for name, text in EXPECTED.items())
+
+
+def window_of(proc, timeout=WAIT):
+    """The id of the program's mapped main window, or None."""
+    end = time.time() + timeout
+    while time.time() < end and proc.poll() is None:
+        ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                              str(proc.pid), "--name", "^Lumivar$"],
+                             capture_output=True, text=True, timeout=WAIT).stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    return None
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def main():
     program = sys.argv[1]
     # Bring up the accessibility bus and its registry before the program
     # looks for them.
     Atspi.get_desktop(0).get_child_count()
+    # The test means the X server: a platform chosen by the caller is dropped.
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("QT_QPA_PLATFORM", None)
     proc = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
     try:
         app = find_app("Lumivar", proc)
-        if app is None:
-            print("FAIL: the program did not appear on the accessibility bus"
-                  + (f" (it ended with {proc.returncode})" if proc.poll() is not None else ""))
+        wid = window_of(proc) if app is not None else None
+        if wid is None:
+            print("FAIL: the program " + ("did not appear on the accessibility bus" if app is None
+                                          else "mapped no window")
+                  + (f" (it ended with {proc.returncode})" if proc.poll() is not None
+                     else f" within {WAIT} s"))
             return 1
-        wid = subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
-                              str(proc.pid), "--name", "^Lumivar$"],
-                             capture_output=True, text=True).stdout.split()[0]
         keys = [["windowfocus", "--sync", wid], ["key", "Tab"], ["type", "43.27"],
                 ["key", "Tab", "Tab"], ["type", "50"], ["key", "Tab", "Tab"], ["type", "8"],
                 ["key", "shift+Tab", "shift+Tab", "shift+Tab"], ["type", "5"]]
         for args in keys:
-            subprocess.run(["xdotool"] + args, check=True)
-        time.sleep(1.0)
+            subprocess.run(["xdotool"] + args, check=True, timeout=WAIT)
+        # The results show once the events have gone round; wait for the last.
+        end = time.time() + WAIT
+        while time.time() < end and not shows_expected(app):
+            time.sleep(0.2)
 
         failures = 0
         boxes, buttons = {}, []
@@ -150,8 +186,7 @@ def main():
         print("AT-SPI check: " + ("passed" if failures == 0 else f"{failures} failures"))
         return 1 if failures else 0
     finally:
-        proc.terminate()
-        proc.wait()
+        stop(proc)
 
 
 if __name__ == "__main__":

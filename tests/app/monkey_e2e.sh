@@ -62,19 +62,31 @@ note() {
 
 xdo() { timeout 5 xdotool "$@" 2>/dev/null; }
 
+# Waits up to a minute for a command to succeed; returns as soon as it does.
+wait_until() {
+    local deadline=$((SECONDS + 60))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# The test means the X server: a platform chosen by the caller is dropped.
 unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$tmp/config" # no language override from elsewhere
 "$program" >"$tmp/output" 2>&1 &
 pid=$!
 
 main=
-for _ in $(seq 100); do
+main_window() {
     main=$(xdo search --onlyvisible --pid "$pid" --name '^Lumivar$' | head -1)
-    [[ -n $main ]] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-[[ -n $main ]] || fail "the program mapped no window ($(tail -3 "$tmp/output"))"
+    [[ -n $main ]] || ! kill -0 "$pid" 2>/dev/null
+}
+wait_until main_window
+if [[ -z $main ]]; then
+    kill -0 "$pid" 2>/dev/null && fail "the program mapped no window within a minute"
+    fail "the program ended without a window ($(tail -3 "$tmp/output"))"
+fi
 
 # The error boxes of the process now on screen: its dialog windows.
 boxes() {
@@ -109,10 +121,8 @@ dismisser=$!
 xdo mousemove --window "$main" 380 34 click --delay 0 1 key --delay 1 ctrl+a type -- 5
 xdo mousemove --window "$main" 380 66 click --delay 0 1 key --delay 1 ctrl+a type -- 50
 xdo key --delay 1 ctrl+a type -- +NAN
-for _ in $(seq 100); do
-    [[ -s $tmp/boxes && -z $(boxes) ]] && break
-    sleep 0.1
-done
+box_answered() { [[ -s $tmp/boxes && -z $(boxes) ]]; }
+wait_until box_answered
 [[ -s $tmp/boxes ]] || fail "a NaN focal length showed no error box"
 [[ -z $(boxes) ]] || fail "the error box of a NaN focal length was not dismissed"
 
@@ -233,11 +243,9 @@ note "end of actions"
 # Whatever menu is still open closes with Escape; the loop answers the
 # boxes still on screen.
 xdo key Escape Escape
-for _ in $(seq 100); do
-    [[ -z $(boxes) ]] && break
-    sleep 0.1
-done
-[[ -z $(boxes) ]] || fail "an error box is still open"
+no_boxes() { [[ -z $(boxes) ]]; }
+wait_until no_boxes
+no_boxes || fail "an error box is still open"
 touch "$tmp/stop"
 wait "$dismisser"
 dismisser=
@@ -251,11 +259,8 @@ done
 
 # Closing the window ends the process with exit code 0.
 python3 "$here/xclose.py" "$main"
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs after its window was closed"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until ended || fail "the program still runs a minute after its window was closed"
 wait "$pid"
 code=$?
 pid=

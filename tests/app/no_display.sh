@@ -10,9 +10,13 @@ failures=0
 check() { # description, then the environment changes
     local what=$1 output code
     shift
-    output=$(env "$@" "$program" 2>&1 >/dev/null)
+    # A program that hangs instead of ending is killed after a minute.
+    output=$(timeout -k 5 60 env "$@" "$program" 2>&1 >/dev/null)
     code=$?
-    if [[ $code -eq 0 || $code -gt 128 ]]; then
+    if [[ $code -eq 124 || $code -eq 137 ]]; then
+        echo "FAIL ($what): still running after a minute, killed" >&2
+        failures=$((failures + 1))
+    elif [[ $code -eq 0 || $code -gt 128 ]]; then
         echo "FAIL ($what): exit code $code" >&2
         failures=$((failures + 1))
     fi

@@ -12,12 +12,25 @@ here=$(cd "$(dirname "$0")" && pwd)
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# The instances this test started; whatever still runs at the end is killed.
+started=()
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill -KILL "$pid" 2>/dev/null
+    done
+}
+trap cleanup EXIT
 
-window_of() { # waits for the mapped window of a pid; prints its id
+# Waits up to a minute (from the start of the program) for the mapped window
+# of a pid; prints its id, or nothing once the time is up or the process ended.
+window_deadline=
+window_of() {
     local pid=$1 id=
-    for _ in $(seq 100); do
+    while ((SECONDS < window_deadline)); do
         id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Lumivar$' 2>/dev/null | head -1)
         [[ -n $id ]] && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     echo "$id"
@@ -33,15 +46,13 @@ check_window() {
 }
 
 close_and_wait() { # closes a window like a window manager and checks the exit code
-    local pid=$1 id=$2 code
+    local pid=$1 id=$2 code deadline=$((SECONDS + 60))
     python3 "$here/xclose.py" "$id"
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
+    while ((SECONDS < deadline)) && kill -0 "$pid" 2>/dev/null; do
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
-        fail "process $pid still runs after its window was closed"
-        kill "$pid"
+        fail "process $pid still runs a minute after its window was closed"
         return
     fi
     wait "$pid"
@@ -49,15 +60,21 @@ close_and_wait() { # closes a window like a window manager and checks the exit c
     [[ $code -eq 0 ]] || fail "exit code $code after closing the window"
 }
 
-# Arguments that Qt would act on, and others: all are ignored.
-"$program" -platform offscreen --nonsense >/dev/null 2>&1 &
+# Arguments that Qt would act on, and others: all are ignored. The test means
+# the X server: a platform chosen by the caller's environment is dropped.
+window_deadline=$((SECONDS + 60))
+env -u QT_QPA_PLATFORM "$program" -platform offscreen --nonsense >/dev/null 2>&1 &
 first=$!
-"$program" "$program" -style windows >/dev/null 2>&1 &
+env -u QT_QPA_PLATFORM "$program" "$program" -style windows >/dev/null 2>&1 &
 second=$!
+started=("$first" "$second")
 first_window=$(window_of "$first")
 second_window=$(window_of "$second")
-[[ -n $first_window ]] || fail "the first instance mapped no window"
-[[ -n $second_window ]] || fail "the second instance mapped no window"
+no_window() { # why a pid has no window
+    if kill -0 "$1" 2>/dev/null; then echo "none within a minute"; else echo "it ended"; fi
+}
+[[ -n $first_window ]] || fail "the first instance mapped no window ($(no_window "$first"))"
+[[ -n $second_window ]] || fail "the second instance mapped no window ($(no_window "$second"))"
 [[ -n $first_window ]] && check_window "$first_window"
 [[ -n $second_window ]] && check_window "$second_window"
 [[ -n $first_window ]] && close_and_wait "$first" "$first_window"

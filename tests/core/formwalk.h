@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,14 +32,13 @@
 
 namespace lumivar::walk {
 
-// The six boxes that take user input, and the three buttons.
+// The six boxes that take user input, and the four result boxes. (The
+// buttons are those of buttonnames.h.)
 inline constexpr std::array<std::string_view, 6> kInputBoxes = {
     "EditObjektGroesse", "EditBildGroesse", "EditDistanz",
     "EditBrennweite",    "EditVergrFaktor", "EditBlende"};
 inline constexpr std::array<std::string_view, 4> kResultBoxes = {
     "EditBildwinkel", "EditHyperfokaleDistanz", "EditMinDistanz", "EditMaxDistanz"};
-inline constexpr std::array<std::string_view, 3> kButtons = {
-    "ButtonRechneVergr", "ButtonRechneDistanz", "ButtonNeustart"};
 
 // The 24 preset items in menu order.
 inline std::vector<std::string_view> PresetNames() {
@@ -119,7 +119,7 @@ template <class Source> Action MakeAction(Source& source, Alphabet alphabet) {
         action.name = inputBox();
     } else if (kind < 87) {
         action.kind = Action::Click;
-        action.name = kButtons[source.Pick(static_cast<int>(kButtons.size()))];
+        action.name = kButtonNames[source.Pick(static_cast<int>(std::size(kButtonNames)))].first;
     } else if (kind < 98) {
         action.kind = Action::Preset;
         action.name = presets[source.Pick(static_cast<int>(presets.size()))];
@@ -333,9 +333,7 @@ private:
     TEdit& Box(std::string_view name) { return *form.FindEdit(name); }
 
     void TextChanged(const TEdit& edit) override {
-        bool self = false;
-        for (const TEdit* running : running_)
-            self = self || running == &edit;
+        const bool self = std::ranges::find(running_, &edit) != running_.end();
         writes_.push_back({&edit, edit.Text(), running_.size(), self});
     }
     void ColorChanged(const TEdit&) override {}

@@ -7,9 +7,6 @@
 namespace lumivar::test {
 namespace {
 
-constexpr const char* kInputBoxes[] = {"EditObjektGroesse", "EditBildGroesse", "EditDistanz",
-                                       "EditBrennweite",    "EditVergrFaktor", "EditBlende"};
-
 // --- Construction and write semantics -----------------------------------------------
 
 TEST_F(FormTest, StartsEmptyPlainAndUnderived) {

@@ -141,6 +141,9 @@ TEST(ReadNumber, LongDigitStrings) {
     // Leading zeros of the fraction and the exponent balance each other.
     EXPECT_EQ(ReadNumber("0." + std::string(299, '0') + "1e300"), 1.0);
     EXPECT_EQ(ReadNumber("1" + std::string(400, '0') + "e-400"), 1.0);
+    // But a written exponent above 4932 overflows whatever the digits before it.
+    EXPECT_EQ(ReadNumber("0." + std::string(5000, '0') + "1e4933"), kInf);
+    EXPECT_EQ(ReadNumber("-0." + std::string(5000, '0') + "1e4932"), -1e-69);
 }
 
 TEST(ReadNumber, OnlyNineteenSignificantDigitsCount) {
@@ -241,8 +244,10 @@ TEST(FormatNumber, AlwaysShorterThanFifty) {
     }
 }
 
-// The form runs with the invalid, division and overflow exceptions of the
-// processor enabled: neither conversion may raise them, whatever the value.
+// Both conversions are quiet: whatever the text or value, a signalling NaN
+// included, they raise none of the invalid, division-by-zero and overflow
+// flags. (The form detects its faults by checked arithmetic, fault.h, not by
+// these flags; a conversion that set them would still be a fault of its own.)
 TEST(NumberText, RaisesNoFloatingPointFault) {
     constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
     for (const char* text :

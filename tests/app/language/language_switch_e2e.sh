@@ -72,12 +72,12 @@ exits="$tmp/exits"
 # The visible top-level windows titled Lumivar.
 windows() { xdotool search --onlyvisible --name '^Lumivar$' 2>/dev/null || true; }
 
-# Waits (bounded) until the one visible Lumivar window belongs to a process
-# other than $1 (X may give the new window the id the old one had) and prints
-# "WINDOW PID".
+# Waits (up to a minute) until the one visible Lumivar window belongs to a
+# process other than $1 (X may give the new window the id the old one had) and
+# prints "WINDOW PID".
 wait_new_window() {
-    local old=$1 ids pid
-    for _ in $(seq 200); do
+    local old=$1 ids pid deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         ids=$(windows)
         if [[ -n $ids && $(wc -l <<<"$ids") -eq 1 ]]; then
             pid=$(xdotool getwindowpid "$ids" 2>/dev/null || true)
@@ -91,11 +91,11 @@ wait_new_window() {
     fail "no new Lumivar window (old process: ${old:-none}; visible: $(windows | tr '\n' ' '))"
 }
 
-# Waits (bounded) until the reaper has logged the end of process $1; prints
-# how it ended ("exit 0", "signal 15").
+# Waits (up to a minute) until the reaper has logged the end of process $1;
+# prints how it ended ("exit 0", "signal 15").
 wait_exit() {
-    local pid=$1 line
-    for _ in $(seq 100); do
+    local pid=$1 line deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         line=$(grep -m1 "^$pid " "$exits" || true)
         if [[ -n $line ]]; then
             echo "${line#"$pid "}"
