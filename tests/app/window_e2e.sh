@@ -72,17 +72,16 @@ second=$!
 started=("$first" "$second")
 first_window=$(window_of "$first")
 second_window=$(window_of "$second")
-no_window() { # why the instance of pid $1 with output file $2 has no window
-    if kill -0 "$1" 2>/dev/null; then
-        echo "none within a minute"
+no_window() { # which instance, its pid, its output
+    if kill -0 "$2" 2>/dev/null; then
+        fail "the $1 instance mapped no window within a minute"
     else
-        wait "$1"
-        echo "it ended with exit code $?: $(cat "$2")"
+        wait "$2"
+        fail "the $1 instance ended with exit code $? and no window: $(cat "$3")"
     fi
 }
-[[ -n $first_window ]] || fail "the first instance mapped no window ($(no_window "$first" "$tmp/first"))"
-[[ -n $second_window ]] ||
-    fail "the second instance mapped no window ($(no_window "$second" "$tmp/second"))"
+[[ -n $first_window ]] || no_window first "$first" "$tmp/first"
+[[ -n $second_window ]] || no_window second "$second" "$tmp/second"
 [[ -n $first_window ]] && check_window "$first_window"
 [[ -n $second_window ]] && check_window "$second_window"
 [[ -n $first_window ]] && close_and_wait "$first" "$first_window"
