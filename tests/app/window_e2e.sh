@@ -13,12 +13,14 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The instances this test started; whatever still runs at the end is killed.
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/lumivar-window.XXXXXX")
 started=()
 cleanup() {
     local pid
     for pid in "${started[@]}"; do
         kill -KILL "$pid" 2>/dev/null
     done
+    rm -rf "$tmp"
 }
 trap cleanup EXIT
 
@@ -63,18 +65,23 @@ close_and_wait() { # closes a window like a window manager and checks the exit c
 # Arguments that Qt would act on, and others: all are ignored. The test means
 # the X server: a platform chosen by the caller's environment is dropped.
 window_deadline=$((SECONDS + 60))
-env -u QT_QPA_PLATFORM "$program" -platform offscreen --nonsense >/dev/null 2>&1 &
+env -u QT_QPA_PLATFORM "$program" -platform offscreen --nonsense >"$tmp/first" 2>&1 &
 first=$!
-env -u QT_QPA_PLATFORM "$program" "$program" -style windows >/dev/null 2>&1 &
+env -u QT_QPA_PLATFORM "$program" "$program" -style windows >"$tmp/second" 2>&1 &
 second=$!
 started=("$first" "$second")
 first_window=$(window_of "$first")
 second_window=$(window_of "$second")
-no_window() { # why a pid has no window
-    if kill -0 "$1" 2>/dev/null; then echo "none within a minute"; else echo "it ended"; fi
+no_window() { # which instance, its pid, its output
+    if kill -0 "$2" 2>/dev/null; then
+        fail "the $1 instance mapped no window within a minute"
+    else
+        wait "$2"
+        fail "the $1 instance ended with exit code $? and no window: $(cat "$3")"
+    fi
 }
-[[ -n $first_window ]] || fail "the first instance mapped no window ($(no_window "$first"))"
-[[ -n $second_window ]] || fail "the second instance mapped no window ($(no_window "$second"))"
+[[ -n $first_window ]] || no_window first "$first" "$tmp/first"
+[[ -n $second_window ]] || no_window second "$second" "$tmp/second"
 [[ -n $first_window ]] && check_window "$first_window"
 [[ -n $second_window ]] && check_window "$second_window"
 [[ -n $first_window ]] && close_and_wait "$first" "$first_window"
