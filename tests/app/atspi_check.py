@@ -17,6 +17,8 @@ import subprocess
 import sys
 import time
 
+from processes import stop
+
 import gi
 
 gi.require_version("Atspi", "2.0")
@@ -110,15 +112,6 @@ def window_of(proc, timeout=WAIT):
             return ids[0]
         time.sleep(0.2)
     return None
-
-
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
 
 
 def main():

@@ -23,6 +23,8 @@ import sys
 import tempfile
 import time
 
+from processes import stop
+
 WAIT_S = 60  # generous on a busy machine; a passing run returns at once
 DEBUG_LINE = re.compile(r"^\[\s*\d+\.\d+\]\s")  # WAYLAND_DEBUG output
 
@@ -34,16 +36,6 @@ def wait_for(predicate, timeout):
             return True
         time.sleep(0.05)
     return predicate()
-
-
-def stop(proc):
-    if proc is not None and proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def main():
