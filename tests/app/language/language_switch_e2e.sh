@@ -124,6 +124,21 @@ button_pixels() {
 
 click_language_button() { xdotool mousemove --window "$1" 45 220 click 1; }
 
+# Clicks the language button of WINDOW (process PID) and expects the switch:
+# the old instance ends with 0, CODE is stored under the program path, and
+# the new instance runs the program file with a button that looks like
+# EXPECTED. Sets w and p to the new window and process.
+switch_language() {
+    local window=$1 pid=$2 code=$3 expected=$4 label=$5
+    click_language_button "$window"
+    read -r w p < <(wait_new_window "$pid")
+    [[ $(wait_exit "$pid") == "exit 0" ]] || fail "$label: the old instance did not end with 0"
+    grep -qxF -- "\"$escaped\"=\"$code\"" "$store" || fail "$label: $code not stored"
+    [[ $(readlink "/proc/$p/exe") == "$exe" ]] || fail "$label: the new instance is not $exe"
+    button_pixels "$w" "$tmp/now.rgb"
+    cmp -s "$expected" "$tmp/now.rgb" || fail "$label: the new window is not as expected"
+}
+
 # The value line of our program in the store, as the store writes it.
 escaped=${exe//\\/\\\\}
 escaped=${escaped//\"/\\\"}
@@ -148,13 +163,7 @@ button_pixels "$w2" "$tmp/english.rgb"
 ! cmp -s "$tmp/german.rgb" "$tmp/english.rgb" || fail "new window still shows the German button"
 
 # 3. Click "Deutsch": German by choice, German again.
-click_language_button "$w2"
-read -r w3 p3 < <(wait_new_window "$p2")
-[[ $(wait_exit "$p2") == "exit 0" ]] || fail "second instance did not end with exit code 0"
-grep -qxF -- "\"$escaped\"=\"DEU\"" "$store" || fail "override DEU not stored"
-[[ $(readlink "/proc/$p3/exe") == "$exe" ]] || fail "third instance is not $exe"
-button_pixels "$w3" "$tmp/german-again.rgb"
-cmp -s "$tmp/german.rgb" "$tmp/german-again.rgb" || fail "third window is not German"
+switch_language "$w2" "$p2" DEU "$tmp/german.rgb" "Deutsch"
 
 
 # From here on each run starts the program below a fresh reaper.
@@ -169,6 +178,12 @@ start_run() { # starts the program below a fresh reaper
     : >"$exits"
     "$reaper" "$exits" "$exe" &
     reaper_pid=$!
+}
+first_window() { # EXPECTED LABEL: a fresh run's first window, its button as EXPECTED
+    start_run
+    read -r w p < <(wait_new_window "")
+    button_pixels "$w" "$tmp/now.rgb"
+    cmp -s "$1" "$tmp/now.rgb" || fail "$2: the first window's language is not as expected"
 }
 window_pixels() { # WINDOW OUT: the whole window, once settled
     local window=$1 out=$2 previous=$tmp/previous
@@ -220,37 +235,21 @@ expect_error_box() {
 }
 type_value() { xdotool mousemove --window "$1" 250 40 click 1 type 50; } # a value in a box
 
-stop_run "$p3"
+stop_run "$p"
 
 # 4. English desktop: English first; "Deutsch" gives German (DEU stored),
 #    "English" there gives English again.
 export LANG=en_US.UTF-8
 rm -rf "$XDG_CONFIG_HOME"
-start_run
-read -r w p < <(wait_new_window "")
-button_pixels "$w" "$tmp/us-first.rgb"
-cmp -s "$tmp/english.rgb" "$tmp/us-first.rgb" || fail "en_US: first window is not English"
-click_language_button "$w"
-read -r w2 p2 < <(wait_new_window "$p")
-[[ $(wait_exit "$p") == "exit 0" ]] || fail "en_US: English instance did not end with 0"
-grep -qxF -- "\"$escaped\"=\"DEU\"" "$store" || fail "en_US: DEU not stored"
-button_pixels "$w2" "$tmp/us-german.rgb"
-cmp -s "$tmp/german.rgb" "$tmp/us-german.rgb" || fail "en_US: Deutsch did not give German"
-click_language_button "$w2"
-read -r w3 p3 < <(wait_new_window "$p2")
-[[ $(wait_exit "$p2") == "exit 0" ]] || fail "en_US: German instance did not end with 0"
-grep -qxF -- "$value_line" "$store" || fail "en_US: ENU not stored"
-button_pixels "$w3" "$tmp/us-english.rgb"
-cmp -s "$tmp/english.rgb" "$tmp/us-english.rgb" || fail "en_US: English did not give English"
-stop_run "$p3"
+first_window "$tmp/english.rgb" "en_US"
+switch_language "$w" "$p" DEU "$tmp/german.rgb" "en_US, Deutsch"
+switch_language "$w" "$p" ENU "$tmp/english.rgb" "en_US, English"
+stop_run "$p"
 
 # 5. British desktop, nothing stored: English through lumivar.EN.
 export LANG=en_GB.UTF-8
 rm -rf "$XDG_CONFIG_HOME"
-start_run
-read -r w p < <(wait_new_window "")
-button_pixels "$w" "$tmp/gb-first.rgb"
-cmp -s "$tmp/english.rgb" "$tmp/gb-first.rgb" || fail "en_GB: first window is not English"
+first_window "$tmp/english.rgb" "en_GB"
 stop_run "$p"
 
 # 6. Faults through the real button, German window (C locale).
