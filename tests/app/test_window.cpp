@@ -158,20 +158,26 @@ private slots:
             {"EditBrennweite", {320, 56}},   {"EditVergrFaktor", {320, 88}},
             {"EditBlende", {320, 120}},      {"EditMaxDistanz", {320, 152}}};
         for (auto [name, at] : edits)
+            // clang-format off
             QTest::newRow(name) << QString(name) << QRect(at, QSize(121, 21));
+            // clang-format on
         const QList<std::pair<const char*, QPoint>> buttons = {{"ButtonRechneDistanz", {448, 24}},
                                                                {"ButtonRechneVergr", {448, 88}},
                                                                {"ButtonLanguage", {8, 208}},
                                                                {"ButtonNeustart", {448, 208}}};
         for (auto [name, at] : buttons)
+            // clang-format off
             QTest::newRow(name) << QString(name) << QRect(at, QSize(75, 25));
+            // clang-format on
         const QList<std::pair<const char*, QPoint>> labels = {
             {"Label4", {8, 24}},    {"Label5", {8, 56}},        {"Label7", {8, 88}},
             {"Label1", {8, 120}},   {"Label8", {8, 152}},       {"LabelDistanz", {232, 24}},
             {"Label2", {232, 56}},  {"LabelFaktor", {232, 88}}, {"Label3", {232, 120}},
             {"Label9", {232, 152}}, {"Label6", {8, 184}}};
         for (auto [name, at] : labels) // labels size themselves: only the position is fixed
+            // clang-format off
             QTest::newRow(name) << QString(name) << QRect(at, QSize());
+            // clang-format on
     }
     void controlsSitWhereDesigned() {
         QFETCH(QString, name);
@@ -208,8 +214,9 @@ private slots:
         };
         // clang-format on
         for (const auto& row : rows)
-            QTest::newRow(row.name)
-                << QString(row.name) << QString(row.caption) << QString(row.labels);
+            // clang-format off
+            QTest::newRow(row.name) << QString(row.name) << QString(row.caption) << QString(row.labels);
+            // clang-format on
     }
     // Every caption as designed, without access keys; a screen reader announces
     // each box by its label's caption and each button by its own.
@@ -245,50 +252,19 @@ private slots:
         QTest::addColumn<QString>("bold"); // the bold label, if any
 
         const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
-        QTest::newRow("typical event")
-            << overview
-            << "EditBildGroesse=43.27:W; EditBrennweite=50:N; EditBlende=8:N; EditDistanz=5:W; "
-               "EditVergrFaktor=97.99:G; EditHyperfokaleDistanz=10.883:G; EditMinDistanz=3.437:G; "
-               "EditMaxDistanz=9.171:G; EditObjektGroesse=:N"
-            << "LabelFaktor";
-        QTest::newRow("far limit close to the hyperfocal distance")
-            << overview + "; EditDistanz=10.8"
-            << "EditMinDistanz=5.433:G; EditMaxDistanz=882.810:G"
-            << "LabelFaktor";
-        QTest::newRow("far limit infinite")
-            << overview + "; EditDistanz=11"
-            << QString("EditMinDistanz=5.483:G; EditMaxDistanz=") + QChar(0x221E) + ":G"
-            << "LabelFaktor";
-        QTest::newRow("infinity and back") << overview + "; EditDistanz=11; EditDistanz=5"
-                                           << "EditMinDistanz=3.437:G; EditMaxDistanz=9.171:G"
-                                           << "LabelFaktor";
-        QTest::newRow("image size follows the rounded factor")
-            << "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500"
-            << "EditVergrFaktor=17.94:G; EditBildGroesse=27.87:G; EditDistanz=1:W"
-            << "LabelFaktor";
-        QTest::newRow("no solution") << "EditBrennweite=50; EditDistanz=0.1"
-                                     << "EditVergrFaktor=:R; EditBildGroesse=:N"
-                                     << "LabelFaktor";
-        QTest::newRow("distance from the factor") << "EditBrennweite=50; EditVergrFaktor=10"
-                                                  << "EditDistanz=0.605:G; EditVergrFaktor=10:W"
-                                                  << "LabelDistanz";
-        QTest::newRow("values follow the rounded texts")
-            << "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; "
-               "EditDistanz="
-            << "EditVergrFaktor=58.06:G; EditBildGroesse=0.62:G; EditDistanz=:W"
-            << "LabelFaktor";
-        QTest::newRow("clear button")
-            << overview + "; !ButtonNeustart"
-            << "EditBildGroesse=:W; EditDistanz=:W; EditVergrFaktor=:W; EditBrennweite=:W; "
-               "EditMaxDistanz=:W; EditHyperfokaleDistanz=:W"
-            << "";
-        QTest::newRow("derived image size after clearing")
-            << overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36"
-            << "EditBildGroesse=:W"
-            << "LabelDistanz";
-        QTest::newRow("angle of view") << "EditBildGroesse=36; EditBrennweite=18"
-                                       << "EditBildwinkel=90.00:G"
-                                       << "";
+        // clang-format off
+        QTest::newRow("typical event") << overview << "EditBildGroesse=43.27:W; EditBrennweite=50:N; EditBlende=8:N; EditDistanz=5:W; EditVergrFaktor=97.99:G; EditHyperfokaleDistanz=10.883:G; EditMinDistanz=3.437:G; EditMaxDistanz=9.171:G; EditObjektGroesse=:N" << "LabelFaktor";
+        QTest::newRow("far limit close to the hyperfocal distance") << overview + "; EditDistanz=10.8" << "EditMinDistanz=5.433:G; EditMaxDistanz=882.810:G" << "LabelFaktor";
+        QTest::newRow("far limit infinite") << overview + "; EditDistanz=11" << QString("EditMinDistanz=5.483:G; EditMaxDistanz=") + QChar(0x221E) + ":G" << "LabelFaktor";
+        QTest::newRow("infinity and back") << overview + "; EditDistanz=11; EditDistanz=5" << "EditMinDistanz=3.437:G; EditMaxDistanz=9.171:G" << "LabelFaktor";
+        QTest::newRow("image size follows the rounded factor") << "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500" << "EditVergrFaktor=17.94:G; EditBildGroesse=27.87:G; EditDistanz=1:W" << "LabelFaktor";
+        QTest::newRow("no solution") << "EditBrennweite=50; EditDistanz=0.1" << "EditVergrFaktor=:R; EditBildGroesse=:N" << "LabelFaktor";
+        QTest::newRow("distance from the factor") << "EditBrennweite=50; EditVergrFaktor=10" << "EditDistanz=0.605:G; EditVergrFaktor=10:W" << "LabelDistanz";
+        QTest::newRow("values follow the rounded texts") << "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; EditDistanz=" << "EditVergrFaktor=58.06:G; EditBildGroesse=0.62:G; EditDistanz=:W" << "LabelFaktor";
+        QTest::newRow("clear button") << overview + "; !ButtonNeustart" << "EditBildGroesse=:W; EditDistanz=:W; EditVergrFaktor=:W; EditBrennweite=:W; EditMaxDistanz=:W; EditHyperfokaleDistanz=:W" << "";
+        QTest::newRow("derived image size after clearing") << overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36" << "EditBildGroesse=:W" << "LabelDistanz";
+        QTest::newRow("angle of view") << "EditBildGroesse=36; EditBrennweite=18" << "EditBildwinkel=90.00:G" << "";
+        // clang-format on
     }
     void workedChains() {
         QFETCH(QString, steps);
@@ -346,15 +322,11 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QChar>("colour");
-        QTest::newRow("new form") << ""
-                                  << "Hhe24mm"
-                                  << "24" << QChar('W');
-        QTest::newRow("replaces a typed size") << "EditBildGroesse=7"
-                                               << "Breite616mm"
-                                               << "6.16" << QChar('W');
-        QTest::newRow("same text as derived") << "EditObjektGroesse=718; EditVergrFaktor=100"
-                                              << "Breite718mm"
-                                              << "7.18" << QChar('G');
+        // clang-format off
+        QTest::newRow("new form") << "" << "Hhe24mm" << "24" << QChar('W');
+        QTest::newRow("replaces a typed size") << "EditBildGroesse=7" << "Breite616mm" << "6.16" << QChar('W');
+        QTest::newRow("same text as derived") << "EditObjektGroesse=718; EditVergrFaktor=100" << "Breite718mm" << "7.18" << QChar('G');
+        // clang-format on
     }
     void presetWritesItsTextAndRepeatingChangesNothing() {
         QFETCH(QString, before);
@@ -419,10 +391,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("menuKey");
         QTest::addColumn<QString>("menu");
+        // clang-format off
         QTest::newRow("menu key") << "EditBildGroesse" << true << "PopupMenu1";
         QTest::newRow("shift+F10") << "EditBildGroesse" << false << "PopupMenu1";
         QTest::newRow("menu key elsewhere") << "EditDistanz" << true << "qt_edit_menu";
         QTest::newRow("shift+F10 elsewhere") << "EditDistanz" << false << "qt_edit_menu";
+        // clang-format on
     }
     void keyboardOpensThePresetMenu() {
         QFETCH(QString, name);
@@ -630,9 +604,11 @@ private slots:
     void boxesShowTheirColoursReadably_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("switchLater");
+        // clang-format off
         QTest::newRow("light desktop") << false << false;
         QTest::newRow("dark desktop") << true << false;
         QTest::newRow("switched to dark while running") << true << true;
+        // clang-format on
     }
     // Every box shows exactly the form's background with text of at least
     // 4.5:1 contrast, enabled or not, on a light or a dark desktop.
@@ -789,10 +765,10 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("formatKeys");
         QTest::addColumn<QString>("itemKeys");
-        QTest::newRow("German") << false << "187snmak"
-                                << "bhd";
-        QTest::newRow("English") << true << "187snmaf"
-                                 << "whd";
+        // clang-format off
+        QTest::newRow("German") << false << "187snmak" << "bhd";
+        QTest::newRow("English") << true << "187snmaf" << "whd";
+        // clang-format on
     }
     void presetMenuAccessKeys() {
         QFETCH(bool, english);

@@ -93,52 +93,23 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("labels");
-        QTest::newRow("Label4") << "Label4"
-                                << "Object size [mm]"
-                                << "EditObjektGroesse";
-        QTest::newRow("Label5") << "Label5"
-                                << "Image size [mm]"
-                                << "EditBildGroesse";
-        QTest::newRow("Label7") << "Label7"
-                                << "Angle of view"
-                                << "EditBildwinkel";
-        QTest::newRow("Label1") << "Label1"
-                                << "Hyperfocal [m]"
-                                << "EditHyperfokaleDistanz";
-        QTest::newRow("Label8") << "Label8"
-                                << "Near limit [m]"
-                                << "EditMinDistanz";
-        QTest::newRow("LabelDistanz") << "LabelDistanz"
-                                      << "Distance [m]"
-                                      << "EditDistanz";
-        QTest::newRow("Label2") << "Label2"
-                                << "Focal length [mm]"
-                                << "EditBrennweite";
-        QTest::newRow("LabelFaktor") << "LabelFaktor"
-                                     << "Repro. ratio 1:"
-                                     << "EditVergrFaktor";
-        QTest::newRow("Label3") << "Label3"
-                                << "Aperture"
-                                << "EditBlende";
-        QTest::newRow("Label9") << "Label9"
-                                << "Far limit [m]"
-                                << "EditMaxDistanz";
-        QTest::newRow("Label6") << "Label6"
-                                << "FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7\": 5.7mm * "
-                                   "7.6mm,   1/1.8\": 5.32mm * 7.18mm"
-                                << "";
-        QTest::newRow("ButtonRechneDistanz") << "ButtonRechneDistanz"
-                                             << "Calculate"
-                                             << "";
-        QTest::newRow("ButtonRechneVergr") << "ButtonRechneVergr"
-                                           << "Calculate"
-                                           << "";
-        QTest::newRow("ButtonLanguage") << "ButtonLanguage"
-                                        << "Deutsch"
-                                        << "";
-        QTest::newRow("ButtonNeustart") << "ButtonNeustart"
-                                        << "Clear"
-                                        << "";
+        // clang-format off
+        QTest::newRow("Label4") << "Label4" << "Object size [mm]" << "EditObjektGroesse";
+        QTest::newRow("Label5") << "Label5" << "Image size [mm]" << "EditBildGroesse";
+        QTest::newRow("Label7") << "Label7" << "Angle of view" << "EditBildwinkel";
+        QTest::newRow("Label1") << "Label1" << "Hyperfocal [m]" << "EditHyperfokaleDistanz";
+        QTest::newRow("Label8") << "Label8" << "Near limit [m]" << "EditMinDistanz";
+        QTest::newRow("LabelDistanz") << "LabelDistanz" << "Distance [m]" << "EditDistanz";
+        QTest::newRow("Label2") << "Label2" << "Focal length [mm]" << "EditBrennweite";
+        QTest::newRow("LabelFaktor") << "LabelFaktor" << "Repro. ratio 1:" << "EditVergrFaktor";
+        QTest::newRow("Label3") << "Label3" << "Aperture" << "EditBlende";
+        QTest::newRow("Label9") << "Label9" << "Far limit [m]" << "EditMaxDistanz";
+        QTest::newRow("Label6") << "Label6" << "FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7\": 5.7mm * 7.6mm,   1/1.8\": 5.32mm * 7.18mm" << "";
+        QTest::newRow("ButtonRechneDistanz") << "ButtonRechneDistanz" << "Calculate" << "";
+        QTest::newRow("ButtonRechneVergr") << "ButtonRechneVergr" << "Calculate" << "";
+        QTest::newRow("ButtonLanguage") << "ButtonLanguage" << "Deutsch" << "";
+        QTest::newRow("ButtonNeustart") << "ButtonNeustart" << "Clear" << "";
+        // clang-format on
     }
     void englishCaptions() {
         QFETCH(QString, name);
@@ -189,10 +160,11 @@ private slots:
     void englishFaultMessages_data() {
         QTest::addColumn<FaultKind>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("invalid") << FaultKind::InvalidOperation
-                                 << "Invalid floating point operation";
+        // clang-format off
+        QTest::newRow("invalid") << FaultKind::InvalidOperation << "Invalid floating point operation";
         QTest::newRow("zero") << FaultKind::DivisionByZero << "Floating point division by zero";
         QTest::newRow("overflow") << FaultKind::Overflow << "Floating point overflow";
+        // clang-format on
     }
     void englishFaultMessages() {
         QFETCH(FaultKind, kind);
@@ -218,15 +190,17 @@ private slots:
     // Modules that are there but do not load are passed over.
     void unloadableModuleLeavesTheWindowGerman_data() {
         QTest::addColumn<QByteArray>("content");
+        // clang-format off
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("text") << QByteArray("ENU\n");
+        // clang-format on
         const QByteArray magic("\x3c\xb8\x64\x18\xca\xef\x9c\x95\xcd\x21\x1c\xbf\x60\xa1\xbd\xdd",
                                16);
+        // clang-format off
         QTest::newRow("half a header") << magic.left(8);
         QTest::newRow("header and nonsense") << magic + QByteArray("\x42\xff\xff\xff\xff", 5);
-        QTest::newRow("program") << QByteArray("\x7f"
-                                               "ELF\x02\x01\x01",
-                                               7);
+        QTest::newRow("program") << QByteArray("\x7f" "ELF\x02\x01\x01", 7);
+        // clang-format on
     }
     void unloadableModuleLeavesTheWindowGerman() {
         QFETCH(QByteArray, content);
@@ -302,58 +276,21 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("error");
-        QTest::newRow("German window") << "English"
-                                       << ""
-                                       << "ENU"
-                                       << "";
-        QTest::newRow("English window") << "Deutsch"
-                                        << ""
-                                        << "DEU"
-                                        << "";
-        QTest::newRow("not exactly English") << "english"
-                                             << ""
-                                             << "DEU"
-                                             << "";
-        QTest::newRow("English module missing") << "English"
-                                                << "no module"
-                                                << ""
-                                                << "Das englische Sprachmodul fehlt";
-        QTest::newRow("English module damaged") << "English"
-                                                << "damaged module"
-                                                << ""
-                                                << "Das englische Sprachmodul fehlt";
-        QTest::newRow("German needs no module") << "Deutsch"
-                                                << "no module"
-                                                << "DEU"
-                                                << "";
-        QTest::newRow("program file replaced") << "English"
-                                               << "replaced"
-                                               << ""
-                                               << "Programmdatei ist nicht mehr da";
-        QTest::newRow("file named like the deleted program") << "Deutsch"
-                                                             << "deleted name"
-                                                             << ""
-                                                             << "Programmdatei ist nicht mehr da";
-        QTest::newRow("deleted, same file back under its name") << "Deutsch"
-                                                                << "deleted relinked"
-                                                                << "DEU"
-                                                                << "";
-        QTest::newRow("config folder is a file") << "English"
-                                                 << "folder is a file"
-                                                 << ""
-                                                 << "konnte nicht gespeichert werden";
-        QTest::newRow("store too large") << "English"
-                                         << "large store"
-                                         << ""
-                                         << "die Datei ist zu groß";
-        QTest::newRow("store locked by another process") << "Deutsch"
-                                                         << "locked"
-                                                         << ""
-                                                         << "von einem anderen Programm gesperrt";
-        QTest::newRow("start fails") << "English"
-                                     << "start fails"
-                                     << "ENU"
-                                     << "konnte nicht neu gestartet werden";
+        // clang-format off
+        QTest::newRow("German window") << "English" << "" << "ENU" << "";
+        QTest::newRow("English window") << "Deutsch" << "" << "DEU" << "";
+        QTest::newRow("not exactly English") << "english" << "" << "DEU" << "";
+        QTest::newRow("English module missing") << "English" << "no module" << "" << "Das englische Sprachmodul fehlt";
+        QTest::newRow("English module damaged") << "English" << "damaged module" << "" << "Das englische Sprachmodul fehlt";
+        QTest::newRow("German needs no module") << "Deutsch" << "no module" << "DEU" << "";
+        QTest::newRow("program file replaced") << "English" << "replaced" << "" << "Programmdatei ist nicht mehr da";
+        QTest::newRow("file named like the deleted program") << "Deutsch" << "deleted name" << "" << "Programmdatei ist nicht mehr da";
+        QTest::newRow("deleted, same file back under its name") << "Deutsch" << "deleted relinked" << "DEU" << "";
+        QTest::newRow("config folder is a file") << "English" << "folder is a file" << "" << "konnte nicht gespeichert werden";
+        QTest::newRow("store too large") << "English" << "large store" << "" << "die Datei ist zu groß";
+        QTest::newRow("store locked by another process") << "Deutsch" << "locked" << "" << "von einem anderen Programm gesperrt";
+        QTest::newRow("start fails") << "English" << "start fails" << "ENU" << "konnte nicht neu gestartet werden";
+        // clang-format on
     }
     void languageButton() {
         QFETCH(QString, caption);
