@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumivarwindow.h"
 
+#include "contrast.h"
 #include "errorbox.h"
 #include "presets.h"
 #include "ui_lumivarwindow.h"
@@ -24,22 +25,6 @@
 namespace lumivar {
 
 namespace {
-
-// Relative luminance of an sRGB colour (WCAG 2).
-double Luminance(const QColor& color) {
-    auto channel = [](double value) {
-        value /= 255.0;
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) +
-           0.0722 * channel(color.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The theme's text colour where it is readable on the background, else black
 // or white, whichever stands out more. A light box on a dark desktop thus

@@ -74,7 +74,8 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(previousMessageHandler);
 
     QApplication::setApplicationName(QString::fromLatin1(lumivar::kAppTitle));
-    // The desktop entry's name: the app id on Wayland, the window class on X11.
+    // The desktop entry's name: the app id on Wayland, and the hint by which
+    // X11 desktops match the window to its entry.
     QApplication::setDesktopFileName(QStringLiteral("org.lumivar.Lumivar"));
     // The icon comes as XPM, which Qt reads without looking for image plugins.
     QApplication::setWindowIcon(QIcon(QPixmap(lumivar_xpm)));

@@ -19,13 +19,8 @@ std::string ColorName(TColor color) {
 }
 
 void TEdit::SetText(std::string_view text) {
-    if (text == text_)
-        return;
-    text_.assign(text);
-    if (observer_)
-        observer_->TextChanged(*this);
-    if (OnChange)
-        OnChange(this);
+    if (text != text_)
+        UserChange(text);
 }
 
 void TEdit::UserChange(std::string_view text) {

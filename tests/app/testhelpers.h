@@ -4,6 +4,7 @@
 // the colours a box of the form must show, contrast, and a dark desktop.
 #pragma once
 
+#include "contrast.h"
 #include "errorbox.h"
 #include "model.h"
 
@@ -31,23 +32,6 @@ struct ErrorCapture {
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;
 };
-
-// Relative luminance of an sRGB colour (WCAG 2).
-inline double Luminance(const QColor& colour) {
-    auto linear = [](int value) {
-        const double s = value / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
-           0.0722 * linear(colour.blue());
-}
-
-// Contrast ratio of two colours (WCAG 2): 1 to 21; text needs 4.5.
-inline double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // A dark desktop, as a dark Fusion theme gives it.
 inline QPalette DarkPalette() {
