@@ -20,10 +20,11 @@ build=(
     # Liberation Sans is built into the program as a Qt resource.
     fonts-liberation2
 )
-# Running it: the X11 (xcb) and Wayland platform plugins, and Qt's own
-# German texts (the edit menu of the boxes, the buttons of message boxes).
+# Running it: the Wayland platform plugin (the X11 one, xcb, comes with
+# libqt6gui6) and Qt's own German texts (the edit menu of the boxes, the
+# buttons of message boxes).
 run=(
-    qt6-qpa-plugins qt6-wayland qt6-translations-l10n fontconfig
+    qt6-wayland qt6-translations-l10n fontconfig
 )
 # The tests and benchmarks: GoogleTest, Google Benchmark, nlohmann-json; a
 # virtual X server and the tools that drive the window from outside; the

@@ -59,13 +59,16 @@ lintian --fail-on error,warning --display-info --info "$changes" ||
 # What the package ships, unpacked.
 root=$out/contents
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/lumivar usr/share/lumivar/lumivar.ENU \
+for file in usr/bin/lumivar usr/share/lumivar/lumivar.ENU usr/share/lumivar/lumivar.EN \
     usr/share/applications/org.lumivar.Lumivar.desktop \
     usr/share/metainfo/org.lumivar.Lumivar.metainfo.xml usr/share/man/man1/lumivar.1.gz \
     usr/share/icons/hicolor/scalable/apps/org.lumivar.Lumivar.svg \
     usr/share/icons/hicolor/{32x32,48x48,64x64,128x128}/apps/org.lumivar.Lumivar.png; do
     [[ -f $root/$file ]] || fail "the package lacks /$file"
 done
+# The font faces built into the program are recorded with their source version.
+dpkg-deb -f "$deb" Built-Using | grep -Eq '^fonts-liberation2 \(= [^)]+\)$' ||
+    fail "the package does not name the fonts-liberation2 it carries in Built-Using"
 if readelf -d "$root/usr/bin/lumivar" | grep -Eq 'R(UN)?PATH'; then
     fail "/usr/bin/lumivar carries an RPATH or RUNPATH"
 fi

@@ -72,7 +72,8 @@ phase_done "clean-root install"
 # --- Sanitizers: the whole suite under ASan + UBSan -----------------------------
 # Any report aborts the test that caused it. The leak checker ignores what the
 # system libraries below Qt keep until exit (scripts/lsan.supp).
-LUMIVAR_BUILD_DIR=$asan_dir bash scripts/build.sh -DLUMIVAR_SANITIZE=ON -DLUMIVAR_BUILD_BENCH=OFF
+LUMIVAR_BUILD_DIR=$asan_dir bash scripts/build.sh -DBUILD_TESTING=ON -DLUMIVAR_SANITIZE=ON \
+    -DLUMIVAR_BUILD_BENCH=OFF
 phase_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
     LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
@@ -96,6 +97,12 @@ for target in "$fuzz_dir"/fuzz/*/fuzz_*; do
     # New inputs go to a scratch corpus; the committed seeds are only read.
     work=$fuzz_dir/run/$name
     rm -rf "$work" && mkdir -p "$work/corpus" "$work/findings"
+    # The language module reader also starts from the module just built.
+    if [[ $name == fuzz_languagemodule ]]; then
+        module=$build_dir/src/app/lumivar.ENU
+        [[ -f $module ]] || { echo "test.sh: $module is missing: the quick run builds it" >&2; exit 1; }
+        cp "$module" "$work/corpus/"
+    fi
     echo "Fuzzing $name for ${fuzz_seconds} s"
     if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/findings/" \
