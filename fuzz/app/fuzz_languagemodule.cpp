@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
-// Fuzzes the loading of a language module: any bytes go through the
-// structure check, and what it passes is loaded into a QTranslator and every
-// text of the window is looked up in it. Qt itself is not instrumented, so
-// the module's bytes are placed right before an inaccessible page: a lookup
-// that reads past the end of the module faults at once.
-#include "modulecheck.h"
+// Fuzzes the loading of a language module through the program's own step
+// (ModuleTranslator::loadData: the structure check, QTranslator::load, the
+// rule that a module without texts does not load, the buffer kept), and for
+// what loads, every text of the window is looked up in it. Qt itself is not
+// instrumented, so the module's bytes lie between two inaccessible pages:
+// right after the first on odd sizes, right before the last on even ones. A
+// lookup that reads before or past the module faults at once.
+#include "moduletranslator.h"
 
-#include <QTranslator>
+#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,18 +42,23 @@ constexpr const char* kTexts[][2] = {
     {"Nothing", "here"},
 };
 
-// Room for `size` bytes that end right before a page without access.
+// Room for `size` bytes between two pages without access: at the start of
+// the room after the first on odd sizes, at its end before the last on even
+// ones.
 class GuardedBuffer {
 public:
     explicit GuardedBuffer(std::size_t size) {
         const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
-        length_ = (size + page - 1) / page * page + page;
+        const std::size_t room = (size + page - 1) / page * page;
+        length_ = page + room + page;
         base_ = static_cast<unsigned char*>(
             ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         if (base_ == MAP_FAILED)
             std::abort();
-        ::mprotect(base_ + length_ - page, page, PROT_NONE);
-        data_ = base_ + length_ - page - size;
+        if (::mprotect(base_, page, PROT_NONE) != 0 ||
+            ::mprotect(base_ + page + room, page, PROT_NONE) != 0)
+            std::abort();
+        data_ = size % 2 != 0 ? base_ + page : base_ + page + room - size;
     }
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
@@ -67,12 +74,15 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > (1u << 20) || !lumivar::IsSafeLanguageModule(data, size))
+    if (size > (1u << 20))
         return 0;
-    GuardedBuffer buffer(size);
-    std::memcpy(buffer.data(), data, size);
-    QTranslator translator;
-    if (!translator.load(buffer.data(), int(size)))
+    const GuardedBuffer buffer(size); // outlives the translator that reads it
+    if (size > 0)
+        std::memcpy(buffer.data(), data, size);
+    lumivar::ModuleTranslator translator;
+    // Not copied: the translator reads the guarded bytes themselves.
+    if (!translator.loadData(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()), qsizetype(size))))
         return 0;
     for (const auto& text : kTexts) {
         translator.translate(text[0], text[1]);

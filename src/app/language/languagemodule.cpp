@@ -3,16 +3,13 @@
 #include "languagemodule.h"
 
 #include "localestore.h"
-#include "modulecheck.h"
+#include "moduletranslator.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef LUMIVAR_DATA_FROM_BIN
@@ -204,56 +201,6 @@ std::string ProgramFilePath() {
         path.resize(path.size() * 2);
     }
 }
-
-namespace {
-
-// A translator that loads exactly the file it is given (QTranslator::load
-// with a file name would also try other names derived from it) and keeps the
-// file's bytes for as long as it lives.
-class ModuleTranslator : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-
-    bool loadModule(const std::string& path) {
-        // Opened by its bytes (any path, also one that is not UTF-8), and only
-        // when it is a plain file: never waits on a pipe or device.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            return false;
-        QFile file;
-        struct stat info {};
-        constexpr off_t kMaxModuleSize = 64 * 1024 * 1024;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            return false;
-        }
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxModuleSize)
-            return false;
-        QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        return loadData(std::move(data));
-    }
-
-    bool loadData(QByteArray data) {
-        // QTranslator follows the offsets in the file unchecked: only a module
-        // whose every lookup stays inside it is handed over.
-        if (!IsSafeLanguageModule(reinterpret_cast<const unsigned char*>(data.constData()),
-                                  std::size_t(data.size())))
-            return false;
-        // The translator reads straight from the buffer: load first, then keep
-        // the buffer. A module without a single text counts as not loading.
-        if (!load(reinterpret_cast<const uchar*>(data.constData()), int(data.size())) || isEmpty())
-            return false;
-        data_ = std::move(data);
-        return true;
-    }
-
-private:
-    QByteArray data_;
-};
-
-} // namespace
 
 std::string LanguageDataFolder(std::string_view programFile) {
     const std::size_t slash = programFile.find_last_of('/');

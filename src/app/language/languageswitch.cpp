@@ -188,7 +188,7 @@ QString ErrorReason(int error) {
     case EISDIR:
         text = QT_TRANSLATE_NOOP("Lumivar", "ist ein Ordner");
         break;
-    case EINVAL:
+    case kStoreNotRegularFile:
         text = QT_TRANSLATE_NOOP("Lumivar", "ist keine gewöhnliche Datei");
         break;
     case ENOENT:

@@ -52,7 +52,8 @@ struct LanguageSwitchSetup {
 bool ButtonLanguageClick(const QString& languageButtonCaption, const ProgramStarter& start = {});
 bool ButtonLanguageClick(const QString& languageButtonCaption, LanguageSwitchSetup setup);
 
-// The text of an errno value for the error box, in the current language.
+// The text of an errno value or of kStoreNotRegularFile (localestore.h) for
+// the error box, in the current language.
 QString ErrorReason(int error);
 
 // Starts the program file as a new, detached process with no arguments and

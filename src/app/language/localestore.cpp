@@ -176,7 +176,8 @@ int LastError() {
     return errno != 0 ? errno : EIO;
 }
 
-// Reads the whole store file. ENOENT when it is not there.
+// Reads the whole store file. ENOENT when it is not there, kStoreNotRegularFile
+// when it is no plain file.
 int ReadStore(const std::string& file, std::string& content) {
     content.clear();
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -188,7 +189,7 @@ int ReadStore(const std::string& file, std::string& content) {
     if (S_ISDIR(info.st_mode))
         return EISDIR;
     if (!S_ISREG(info.st_mode))
-        return EINVAL;
+        return kStoreNotRegularFile;
     if (info.st_size > kMaxStoreSize)
         return EFBIG;
     char buffer[8192];
@@ -339,10 +340,10 @@ int ResolveStoreFile(const std::string& storeFile, std::string& target) {
         const std::filesystem::path link = std::filesystem::read_symlink(target, error);
         if (error)
             return error.value();
-        target =
-            link.is_absolute()
-                ? link.string()
-                : (std::filesystem::path(target).parent_path() / link).lexically_normal().string();
+        // Not normalised: "dir/.." is left to the kernel, which follows dir
+        // when it is a link, where a lexical fold would just drop it.
+        target = link.is_absolute() ? link.string()
+                                    : (std::filesystem::path(target).parent_path() / link).string();
     }
     return ELOOP;
 }
@@ -393,10 +394,6 @@ std::string LocaleStoreFile() {
             home = entry->pw_dir;
     }
     return LocaleStoreFile(std::getenv("XDG_CONFIG_HOME"), home.c_str());
-}
-
-int WriteLocaleOverride(std::string_view valueName, std::string_view locale) {
-    return WriteLocaleOverride(LocaleStoreFile(), valueName, locale);
 }
 
 int WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,

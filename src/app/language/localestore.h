@@ -41,9 +41,6 @@
 
 namespace lumivar {
 
-// The key the file stands for.
-inline constexpr std::string_view kLocalesKey = "Software\\Borland\\Locales";
-
 // The store file for these environment values (either may be null or empty):
 // XDG_CONFIG_HOME when it is an absolute path, else HOME/.config. Empty when
 // neither gives a folder.
@@ -55,14 +52,19 @@ std::string LocaleStoreFile();
 // How long a write tries to take the store's lock.
 inline constexpr std::chrono::milliseconds kLockPatience{2000};
 
+// What a write returns when the store is there but is not a regular file (a
+// pipe, a device, a socket). Outside the range of errno values, so no system
+// call's error (an EINVAL from mkostemp, rename or fsync) can be taken for it.
+inline constexpr int kStoreNotRegularFile = 0x10000;
+
 // Stores `locale` as the override of the program file `valueName` when it is
 // exactly 3 bytes long; any other length, the empty text included, removes
 // the value (removing an absent value changes nothing). The key (file and
 // folders) is created when it is missing. Returns 0 on success, else an errno
 // value (EACCES, ENOSPC, EWOULDBLOCK for a lock held too long, EFBIG for a
-// store too large to be ours, ...); the file is then as it was, and
-// `failedPath` (when given) names the file or folder that failed.
-int WriteLocaleOverride(std::string_view valueName, std::string_view locale);
+// store too large to be ours, ...) or kStoreNotRegularFile; the file is then
+// as it was, and `failedPath` (when given) names the file or folder that
+// failed.
 int WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
                         std::string_view locale, std::string* failedPath = nullptr);
 

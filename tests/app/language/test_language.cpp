@@ -22,6 +22,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -418,6 +419,10 @@ private slots:
         putEnglishModule();
         QCOMPARE(install("ENU"), program + ".ENU");
         QCOMPARE(ErrorReason(EWOULDBLOCK), QString("locked by another program"));
+        // Only the store's own code says "not a regular file"; an EINVAL from
+        // any system call is told as the system tells it.
+        QCOMPARE(ErrorReason(kStoreNotRegularFile), QString("is not a regular file"));
+        QCOMPARE(ErrorReason(EINVAL), QString::fromLocal8Bit(std::strerror(EINVAL)));
         ErrorCapture errors;
         LanguageSwitchSetup setup;
         setup.reportedProgram = program + ".missing";

@@ -261,6 +261,30 @@ TEST_F(LocaleStore, SymlinkedStoreKeepsItsLink) {
         EXPECT_EQ(entry.path().filename(), "Locales"); // nothing beside the link
 }
 
+// A relative link with ".." inside a folder that is itself reached through a
+// link: ".." is the parent of the folder the link leads to, as the kernel
+// sees it, not of the link's own name. The store beside the linked folder's
+// name is a decoy that must stay untouched.
+TEST_F(LocaleStore, RelativeLinkInALinkedFolderGoesWhereTheKernelGoes) {
+    const fs::path real = root_ / "real" / "Borland";
+    const fs::path target = root_ / "real" / "dotfiles" / "Locales";
+    const fs::path decoy = root_ / "config" / "dotfiles" / "Locales";
+    Spit(target, "; mine\n");
+    Spit(decoy, "; decoy\n");
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, fs::path(store_).parent_path());
+    fs::create_symlink("../dotfiles/Locales", real / "Locales");
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+    EXPECT_EQ(Slurp(target), "; mine\n\"/opt/lumivar\"=\"ENU\"\n");
+    EXPECT_EQ(Slurp(decoy), "; decoy\n");
+    EXPECT_TRUE(fs::is_symlink(real / "Locales"));
+    EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "ENU");
+    for (const fs::path folder : {real, target.parent_path(), decoy.parent_path()}) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename(), "Locales") << entry.path(); // no temporary left
+    }
+}
+
 // Temporary files that a writer left behind when it died are removed by the
 // next write: only our own pattern, only plain files.
 TEST_F(LocaleStore, StaleTemporaryFilesAreRemoved) {
@@ -305,7 +329,7 @@ TEST_F(LocaleStore, LockHeldElsewhereFailsAfterTheRetry) {
 }
 
 // What failed is named: the folder that cannot be made, the file that
-// cannot be read.
+// cannot be read (also one that is no plain file, with the store's own code).
 TEST_F(LocaleStore, FailureNamesThePath) {
     Spit(root_ / "file", "x");
     const std::string below = LocaleStoreFile((root_ / "file" / "config").c_str(), nullptr);
@@ -314,5 +338,10 @@ TEST_F(LocaleStore, FailureNamesThePath) {
     EXPECT_EQ(failed, (root_ / "file" / "config" / "Borland").string());
     fs::create_directories(store_);
     EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU", &failed), EISDIR);
+    EXPECT_EQ(failed, store_);
+    fs::remove(store_);
+    ASSERT_EQ(::mkfifo(store_.c_str(), 0600), 0);
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU", &failed),
+              lumivar::kStoreNotRegularFile);
     EXPECT_EQ(failed, store_);
 }
