@@ -279,7 +279,7 @@ TEST_F(LocaleStore, RelativeLinkInALinkedFolderGoesWhereTheKernelGoes) {
     EXPECT_EQ(Slurp(decoy), "; decoy\n");
     EXPECT_TRUE(fs::is_symlink(real / "Locales"));
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "ENU");
-    for (const fs::path folder : {real, target.parent_path(), decoy.parent_path()}) {
+    for (const fs::path& folder : {real, target.parent_path(), decoy.parent_path()}) {
         for (const auto& entry : fs::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename(), "Locales") << entry.path(); // no temporary left
     }
