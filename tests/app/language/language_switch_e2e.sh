@@ -106,14 +106,16 @@ wait_exit() {
     fail "process $pid did not end"
 }
 
-# The pixels of the language button, once the window has settled.
-button_pixels() {
+# WINDOW OUT [IMPORT OPTIONS...]: the window's pixels once they have settled
+# (two shots alike), with the pointer away from it (no hover highlight).
+settled_pixels() {
     local window=$1 out=$2 previous=$tmp/previous
-    xdotool mousemove 1000 700 # no hover highlight
+    shift 2
+    xdotool mousemove 1000 700
     rm -f "$previous"
     for _ in $(seq 30); do
         sleep 0.1
-        import -window "$window" -crop 75x25+8+208 +repage rgb:"$out" 2>/dev/null || continue
+        import -window "$window" "$@" rgb:"$out" 2>/dev/null || continue
         if [[ -f $previous ]] && cmp -s "$out" "$previous"; then
             return 0
         fi
@@ -121,6 +123,10 @@ button_pixels() {
     done
     fail "the window of $window did not settle"
 }
+# The pixels of the language button, which tell the window's language.
+button_pixels() { settled_pixels "$1" "$2" -crop 75x25+8+208 +repage; }
+# The whole window, values included.
+window_pixels() { settled_pixels "$1" "$2"; }
 
 click_language_button() { xdotool mousemove --window "$1" 45 220 click 1; }
 
@@ -184,20 +190,6 @@ first_window() { # EXPECTED LABEL: a fresh run's first window, its button as EXP
     read -r w p < <(wait_new_window "")
     button_pixels "$w" "$tmp/now.rgb"
     cmp -s "$1" "$tmp/now.rgb" || fail "$2: the first window's language is not as expected"
-}
-window_pixels() { # WINDOW OUT: the whole window, once settled
-    local window=$1 out=$2 previous=$tmp/previous
-    xdotool mousemove 1000 700
-    rm -f "$previous"
-    for _ in $(seq 30); do
-        sleep 0.1
-        import -window "$window" rgb:"$out" 2>/dev/null || continue
-        if [[ -f $previous ]] && cmp -s "$out" "$previous"; then
-            return 0
-        fi
-        cp "$out" "$previous"
-    done
-    fail "the window of $window did not settle"
 }
 # A fault: clicks the language button of WINDOW (process PID) and expects the
 # error box of that same process, within the lock retry and some slack; the
