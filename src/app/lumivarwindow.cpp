@@ -213,7 +213,7 @@ void LumivarWindow::paintBox(QLineEdit* box, TColor color) {
     const QColor background = BackgroundOf(color, theme);
     const QColor text = ReadableText(background, theme.color(QPalette::Active, QPalette::Text));
     QPalette boxPalette = box->palette();
-    // The disabled result boxes too: their text stays as readable as any other.
+    // In every state, so a box keeps its colours whatever has the focus.
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         boxPalette.setColor(group, QPalette::Base, background);
         boxPalette.setColor(group, QPalette::Text, text);
