@@ -1,0 +1,544 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
+"""Makes the pictures of the photographer's guide from the real program.
+
+    make-pictures.py PROGRAM --write          # renew docs/pictures/ and docs/screenshot.png
+    make-pictures.py PROGRAM --check OUTDIR   # make them into OUTDIR and compare
+
+Each picture is one worked task: the program is started with a clean
+environment under an X server, the task's values are typed (or picked from the
+preset menu) with xdotool, and the window is taken with ImageMagick's import.
+Before a picture is taken, the texts of all ten boxes are read over AT-SPI and
+must be exactly the ones listed here, the numbers the guide quotes; the
+background of every box is read from the picture and must be the colour
+listed (white typed, light green derived, light red no solution).
+
+--check also compares each new picture with the one in docs/ (Qt versions
+anti-alias text slightly differently, so a few pixels may differ), checks
+that docs/guide.md still quotes every number shown, and that every screenshot
+of the AppStream metainfo is one of these pictures, with its true size.
+
+Without a DISPLAY the script runs itself again under xvfb-run and
+dbus-run-session. Needs xdotool, ImageMagick, python3-gi and gir1.2-atspi-2.0.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PROG = os.path.basename(sys.argv[0])
+WAIT = 60  # seconds to wait for a window, a text or a process
+
+sys.path.insert(0, os.path.join(ROOT, "tests", "app"))
+from processes import stop  # noqa: E402
+
+# Where the boxes sit in the window (left, top; all are 121 x 21 pixels).
+BOXES = {
+    "EditObjektGroesse": (96, 24),
+    "EditBildGroesse": (96, 56),
+    "EditBildwinkel": (96, 88),
+    "EditHyperfokaleDistanz": (96, 120),
+    "EditMinDistanz": (96, 152),
+    "EditDistanz": (320, 24),
+    "EditBrennweite": (320, 56),
+    "EditVergrFaktor": (320, 88),
+    "EditBlende": (320, 120),
+    "EditMaxDistanz": (320, 152),
+}
+BOX_WIDTH, BOX_HEIGHT = 121, 21
+# The two labels that turn bold, by the box whose value they mark as derived.
+BOLD_LABELS = {"EditDistanz": (232, 24), "EditVergrFaktor": (232, 88)}
+BUTTONS = {"ButtonRechneDistanz": (448, 24), "ButtonRechneVergr": (448, 88),
+           "ButtonLanguage": (8, 208), "ButtonNeustart": (448, 208)}
+BUTTON_WIDTH, BUTTON_HEIGHT = 75, 25
+
+# Background colours as the picture shows them.
+COLOURS = {"white": (255, 255, 255), "green": (170, 255, 170), "red": (255, 170, 170)}
+
+# The preset menu, top to bottom, and each format's three entries.
+FORMATS = ["1/2,3\"", "1/1,8 \"", "1/1,7 \"", "Samsung A55", "Nikon-1",
+           "(Micro) Four Thirds", "APS (Nikon)", "Kleinbild"]
+DIMENSIONS = ["Breite", "Höhe", "Diagonale"]
+
+ENGLISH = "en_US.UTF-8"
+GERMAN = "C.UTF-8"
+
+
+class Picture:
+    """A worked task: what is typed, what the boxes then show, in which colour.
+
+    Without a name it is a reading: its steps are done and checked, and no
+    picture is taken.
+    """
+
+    def __init__(self, name, lang, steps, shows=None, colours=None, bold=None):
+        self.name, self.lang, self.steps, self.bold = name, lang, steps, bold
+        self.shows = {box: (shows or {}).get(box, "") for box in BOXES}
+        self.colours = {box: (colours or {}).get(box, "white") for box in BOXES}
+
+    def quoted(self):
+        """Every text this task expects a box to show."""
+        texts = [t for step in self.steps if step[0] == "expect" for t in step[1].values()]
+        return texts + (list(self.shows.values()) if self.name else [])
+
+
+# Steps: ("type", BOX, TEXT) replaces the box's text by typing; ("preset",
+# FORMAT, DIMENSION) picks from the image-size box's menu with the keyboard;
+# ("expect", {BOX: TEXT}) waits until the boxes show these texts.
+LANDSCAPE_STEPS = [("preset", "Kleinbild", "Diagonale"), ("type", "EditBrennweite", "50"),
+                   ("type", "EditBlende", "8"), ("type", "EditDistanz", "11")]
+LANDSCAPE_SHOWS = {"EditBildGroesse": "43.27", "EditBildwinkel": "46.80",
+                   "EditHyperfokaleDistanz": "10.883", "EditMinDistanz": "5.483",
+                   "EditDistanz": "11", "EditBrennweite": "50", "EditVergrFaktor": "218.00",
+                   "EditBlende": "8", "EditMaxDistanz": "∞"}
+LANDSCAPE_COLOURS = {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green",
+                     "EditMinDistanz": "green", "EditMaxDistanz": "green",
+                     "EditVergrFaktor": "green"}
+LANDSCAPE = (LANDSCAPE_STEPS, LANDSCAPE_SHOWS, LANDSCAPE_COLOURS, "EditVergrFaktor")
+
+PHONE_STEPS = [("preset", "1/2,3\"", "Diagonale"), ("type", "EditBrennweite", "4.3"),
+               ("type", "EditBlende", "1.8"), ("type", "EditDistanz", "1")]
+
+PICTURES = [
+    Picture("landscape", ENGLISH, *LANDSCAPE),
+    Picture("portrait", ENGLISH,
+            [("type", "EditObjektGroesse", "1800"), ("preset", "APS (Nikon)", "Breite"),
+             ("type", "EditBrennweite", "85"), ("type", "EditBlende", "2.8")],
+            {"EditObjektGroesse": "1800", "EditBildGroesse": "23.6", "EditBildwinkel": "15.81",
+             "EditHyperfokaleDistanz": "164.091", "EditMinDistanz": "6.398",
+             "EditDistanz": "6.654", "EditBrennweite": "85", "EditVergrFaktor": "76.27",
+             "EditBlende": "2.8", "EditMaxDistanz": "6.931"},
+            {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green",
+             "EditMinDistanz": "green", "EditMaxDistanz": "green", "EditDistanz": "green",
+             "EditVergrFaktor": "green"}, "EditDistanz"),
+    Picture("macro", ENGLISH,
+            [("type", "EditBildGroesse", "36"), ("type", "EditBrennweite", "100"),
+             ("type", "EditVergrFaktor", "1"), ("type", "EditBlende", "11")],
+            {"EditBildGroesse": "36", "EditBildwinkel": "20.41",
+             "EditHyperfokaleDistanz": "37.979", "EditMinDistanz": "0.397",
+             "EditDistanz": "0.400", "EditBrennweite": "100", "EditVergrFaktor": "1",
+             "EditBlende": "11", "EditMaxDistanz": "0.403"},
+            {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green",
+             "EditMinDistanz": "green", "EditMaxDistanz": "green", "EditDistanz": "green"},
+            "EditDistanz"),
+    Picture("too-close", ENGLISH,
+            [("type", "EditBildGroesse", "36"), ("type", "EditBrennweite", "100"),
+             ("type", "EditDistanz", "0.3")],
+            {"EditBildGroesse": "36", "EditBildwinkel": "20.41", "EditDistanz": "0.3",
+             "EditBrennweite": "100"},
+            {"EditBildwinkel": "green", "EditVergrFaktor": "red"}, "EditVergrFaktor"),
+    Picture("phone", ENGLISH, PHONE_STEPS,
+            {"EditBildGroesse": "7.7", "EditBildwinkel": "83.68",
+             "EditHyperfokaleDistanz": "2.005", "EditMinDistanz": "0.668",
+             "EditDistanz": "1", "EditBrennweite": "4.3", "EditVergrFaktor": "230.55",
+             "EditBlende": "1.8", "EditMaxDistanz": "1.986"},
+            {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green",
+             "EditMinDistanz": "green", "EditMaxDistanz": "green", "EditVergrFaktor": "green"},
+            "EditVergrFaktor"),
+    # The README's and the language section's picture: the same landscape in
+    # the German window, which is what a German or C locale starts with.
+    Picture("screenshot", GERMAN, *LANDSCAPE),
+    # Further numbers the guide quotes.
+    Picture(None, ENGLISH, LANDSCAPE_STEPS + [
+        ("type", "EditDistanz", "10.883"), ("expect", {"EditMaxDistanz": "2362.175"}),
+        ("type", "EditDistanz", "3"),
+        ("expect", {"EditMinDistanz": "2.360", "EditMaxDistanz": "4.116"})]),
+    Picture(None, ENGLISH, [
+        ("type", "EditBrennweite", "85"), ("type", "EditBlende", "2.8"),
+        ("preset", "APS (Nikon)", "Höhe"), ("expect", {"EditHyperfokaleDistanz": "245.056"}),
+        ("preset", "APS (Nikon)", "Breite"), ("expect", {"EditHyperfokaleDistanz": "164.091"}),
+        ("preset", "APS (Nikon)", "Diagonale"),
+        ("expect", {"EditHyperfokaleDistanz": "136.371"}),
+        ("type", "EditBlende", "2,8"), ("expect", {"EditHyperfokaleDistanz": "190.886"}),
+        ("type", "EditDistanz", "30cm"),
+        ("expect", {"EditMinDistanz": "25.935", "EditMaxDistanz": "35.575"})]),
+    Picture(None, ENGLISH, PHONE_STEPS + [
+        ("type", "EditDistanz", "2.1"),
+        ("expect", {"EditMinDistanz": "1.027", "EditMaxDistanz": "∞"})]),
+]
+
+# The committed picture of each task, relative to docs/.
+def committed_path(picture):
+    return "screenshot.png" if picture.name == "screenshot" else f"pictures/{picture.name}.png"
+
+
+# A new picture may differ from the committed one in this many pixels (by more
+# than FUZZ each): anti-aliasing of the text between Qt versions. A box in
+# another colour differs in about 2400 pixels, and is caught by the colour
+# check as well.
+FUZZ = "20%"
+MAX_DIFFERENT_PIXELS = 600
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*args, **kwargs):
+    kwargs.setdefault("timeout", WAIT)
+    return subprocess.run(list(args), check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def xdotool(*args):
+    return run("xdotool", *[str(a) for a in args])
+
+
+def ensure_session():
+    """Runs this script again under xvfb-run and a private D-Bus session when needed."""
+    if os.environ.get("DISPLAY") and os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        return
+    for tool in ("xvfb-run", "dbus-run-session"):
+        if not shutil.which(tool):
+            sys.exit(f"{PROG}: no DISPLAY and D-Bus session, and no {tool} to make them")
+    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-noreset -screen 0 1024x768x24",
+                           "dbus-run-session", "--", sys.executable] + sys.argv)
+
+
+class Window:
+    """One instance of the program, started clean, with its window and accessible tree."""
+
+    def __init__(self, program, lang, home):
+        from gi.repository import Atspi
+        self.atspi = Atspi
+        # A clean environment: no language choice stored, no desktop settings,
+        # no platform chosen by the caller.
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+               "XDG_CONFIG_HOME": os.path.join(home, "config"),
+               "XDG_RUNTIME_DIR": home, "LANG": lang, "QT_QPA_PLATFORM": "xcb",
+               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        self.proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True)
+        self.id = self._wait_window()
+        self.app = self._wait_app()
+        self.boxes, self.labels = self._find_boxes()
+        # Both labels start plain: their widths then are the plain ones.
+        self.plain_widths = self.label_widths()
+
+    def _wait_window(self):
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end and self.proc.poll() is None:
+            ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                  str(self.proc.pid), "--name", "^Lumivar$"],
+                                 capture_output=True, text=True, timeout=WAIT).stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.2)
+        raise Failure("the program mapped no window " + self._ended())
+
+    def _ended(self):
+        if self.proc.poll() is None:
+            return f"within {WAIT} s"
+        return f"(it ended with {self.proc.returncode}: {self.proc.stderr.read().strip()!r})"
+
+    def _wait_app(self):
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end and self.proc.poll() is None:
+            desktop = self.atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                if app is not None and app.get_process_id() == self.proc.pid:
+                    return app
+            time.sleep(0.2)
+        raise Failure("the program did not appear on the accessibility bus " + self._ended())
+
+    def _find_boxes(self):
+        """The ten boxes' accessible objects, told apart by where they sit in the window."""
+        if self.app.get_child_count() < 1 or self.app.get_child_at_index(0) is None:
+            raise Failure("the program shows no window over AT-SPI")
+        # The window itself: its role is "filler" or "frame", by Qt version.
+        window = self.app.get_child_at_index(0)
+        screen = self.atspi.CoordType.SCREEN
+        origin = self.atspi.Component.get_extents(window, screen)
+        boxes, labels, stack = {}, {}, [window]
+        while stack:
+            node = stack.pop()
+            found, places = {"text": (boxes, BOXES),
+                             "label": (labels, BOLD_LABELS)}.get(node.get_role_name(), ({}, {}))
+            e = self.atspi.Component.get_extents(node, screen)
+            for box, place in places.items():
+                if (e.x - origin.x, e.y - origin.y) == place:
+                    found[box] = node
+            stack.extend(c for c in (node.get_child_at_index(i)
+                                     for i in range(node.get_child_count())) if c is not None)
+        if len(boxes) != len(BOXES) or len(labels) != len(BOLD_LABELS):
+            raise Failure(f"found only {sorted(boxes)} and the labels of {sorted(labels)} "
+                          "over AT-SPI")
+        return boxes, labels
+
+    def label_widths(self):
+        screen = self.atspi.CoordType.SCREEN
+        return {box: self.atspi.Component.get_extents(label, screen).width
+                for box, label in self.labels.items()}
+
+    def wait_bold(self, bold):
+        """Waits until the label of BOLD (a box, or None) is bold and the other plain.
+
+        A label sizes itself to its caption, and a bold caption is wider."""
+        end = time.monotonic() + WAIT
+        while True:
+            widths = self.label_widths()
+            shown = [box for box in BOLD_LABELS if widths[box] > self.plain_widths[box]]
+            if shown == ([bold] if bold else []):
+                return
+            if time.monotonic() > end or self.proc.poll() is not None:
+                raise Failure(f"the bold label is that of {shown or 'none'}, "
+                              f"expected {bold or 'none'} (widths {widths}, plain "
+                              f"{self.plain_widths})")
+            time.sleep(0.2)
+
+    def texts(self):
+        text = self.atspi.Text
+        return {box: text.get_text(node, 0, text.get_character_count(node))
+                for box, node in self.boxes.items()}
+
+    def wait_texts(self, expected):
+        """Waits until the boxes named in EXPECTED show their texts there."""
+        end = time.monotonic() + WAIT
+        while True:
+            shown = self.texts()
+            wrong = {box: (shown[box], text) for box, text in expected.items()
+                     if shown[box] != text}
+            if not wrong:
+                return
+            if time.monotonic() > end or self.proc.poll() is not None:
+                raise Failure("boxes show (shown, expected): " + repr(wrong))
+            time.sleep(0.2)
+
+    def click(self, x, y, button=1):
+        xdotool("mousemove", "--window", self.id, x, y, "click", button)
+
+    def do(self, step):
+        if step[0] == "type":
+            _, box, text = step
+            left, top = BOXES[box]
+            self.click(left + BOX_WIDTH // 2, top + BOX_HEIGHT // 2)
+            xdotool("key", "ctrl+a")
+            xdotool("type", "--delay", 30, text)
+        elif step[0] == "preset":
+            _, fmt, dimension = step
+            left, top = BOXES["EditBildGroesse"]
+            self.click(left + BOX_WIDTH // 2, top + BOX_HEIGHT // 2)
+            # The menu key's menu, walked with the arrow keys: Down selects
+            # the first format, Right opens its entries with the first selected.
+            xdotool("key", "--delay", 60, "shift+F10")
+            self._wait_menus(1)
+            xdotool("key", "--delay", 60, *(["Down"] * (FORMATS.index(fmt) + 1)), "Right")
+            self._wait_menus(2)
+            xdotool("key", "--delay", 60, *(["Down"] * DIMENSIONS.index(dimension)), "Return")
+            self._wait_menus(0)
+        elif step[0] == "expect":
+            self.wait_texts(step[1])
+        else:
+            raise ValueError(step)
+
+    def _wait_menus(self, count):
+        """Waits until COUNT menus of the program are mapped."""
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end:
+            ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                  str(self.proc.pid), "--class", ""],
+                                 capture_output=True, text=True, timeout=WAIT).stdout.split()
+            if len([i for i in ids if i != self.id]) == count:
+                return
+            time.sleep(0.1)
+        raise Failure(f"the preset menu did not show {count} levels within {WAIT} s")
+
+    def unfocus(self):
+        """Moves the keyboard focus away, so no blinking text cursor is in the picture."""
+        xdotool("mousemove", 1000, 760)
+        # X's focus to no window at all: the program's window turns inactive.
+        run(sys.executable, "-c",
+            "import ctypes; x = ctypes.cdll.LoadLibrary('libX11.so.6');"
+            "x.XOpenDisplay.restype = ctypes.c_void_p;"
+            "x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,"
+            " ctypes.c_ulong];"
+            "d = x.XOpenDisplay(None); x.XSetInputFocus(d, 0, 0, 0);"
+            "x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]; x.XSync(d, 0)")
+
+    def close(self):
+        subprocess.run([sys.executable, os.path.join(ROOT, "tests", "app", "xclose.py"),
+                        self.id], check=False, timeout=WAIT)
+        try:
+            self.proc.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not end within {WAIT} s of closing its window")
+        finally:
+            stop(self.proc)
+
+
+def pixel(png, x, y):
+    """The colour of one pixel of a picture, as (red, green, blue)."""
+    text = run("convert", png, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
+               f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:")
+    return tuple(int(v) for v in text.split(","))
+
+
+def different_pixels(a, b):
+    """How many pixels of two equally sized pictures differ by more than FUZZ."""
+    done = subprocess.run(["compare", "-metric", "AE", "-fuzz", FUZZ, a, b, "null:"],
+                          capture_output=True, text=True, timeout=WAIT)
+    if done.returncode > 1:
+        raise Failure(f"compare {a} {b}: {done.stderr.strip()}")
+    return int(float(done.stderr.split()[0]))
+
+
+def size_of(png):
+    return tuple(int(v) for v in run("identify", "-format", "%w %h", png).split())
+
+
+def take(window, path):
+    """Takes the window once its pixels have settled, as a small PNG."""
+    raw = path + ".raw.png"
+    previous = None
+    end = time.monotonic() + WAIT
+    while True:
+        run("import", "-window", window.id, raw)
+        if previous is not None and different_pixels(previous, raw) == 0:
+            break
+        if time.monotonic() > end:
+            raise Failure(f"the window kept changing for {WAIT} s")
+        previous = path + ".previous.png"
+        os.replace(raw, previous)
+        time.sleep(0.3)
+    # A palette of 256 colours keeps the picture at a third of its size; the
+    # 8 bits deep colour tree keeps the boxes' colours exact, only the
+    # anti-aliased edges of the text move to the nearest palette colour. No
+    # time stamps or other chunks that change from run to run.
+    run("convert", raw, "-strip", "+dither", "-treedepth", "8", "-colors", "256",
+        "-define", "png:compression-level=9", "-define", "png:exclude-chunks=date,time",
+        "PNG8:" + path)
+    for leftover in (raw, path + ".previous.png"):
+        if os.path.exists(leftover):
+            os.remove(leftover)
+
+
+def check_colours(picture, path):
+    wrong = []
+    for box, (left, top) in BOXES.items():
+        # Right of any text, inside the frame.
+        shown = pixel(path, left + BOX_WIDTH - 8, top + BOX_HEIGHT // 2)
+        want = COLOURS[picture.colours[box]]
+        if max(abs(s - w) for s, w in zip(shown, want)) > 8:
+            wrong.append(f"{box} is {shown}, expected {picture.colours[box]} {want}")
+    if wrong:
+        raise Failure("; ".join(wrong))
+
+
+def make(program, picture, path, home):
+    window = Window(program, picture.lang, home)
+    try:
+        for step in picture.steps:
+            window.do(step)
+        if picture.name:
+            window.wait_texts(picture.shows)
+            window.wait_bold(picture.bold)
+            window.unfocus()
+            take(window, path)
+            check_colours(picture, path)
+        window.close()
+    finally:
+        stop(window.proc)
+
+
+def check_guide(pictures):
+    """Every number a task's window shows is quoted in the guide."""
+    with open(os.path.join(HERE, "guide.md"), encoding="utf-8") as f:
+        guide = f.read()
+    missing = []
+    for picture in pictures:
+        if picture.name and f"({committed_path(picture)})" not in guide:
+            missing.append(f"the picture {committed_path(picture)}")
+        for text in picture.quoted():
+            if re.search(r"[0-9]", text) and not re.search(rf"(?<![0-9.]){re.escape(text)}"
+                                                           r"(?![0-9])", guide):
+                missing.append(f"{text} ({picture.name or 'a reading'})")
+    return missing
+
+
+def check_metainfo(pictures):
+    """Each screenshot of the metainfo names a picture made here, with its true size."""
+    metainfo = os.path.join(ROOT, "data", "org.lumivar.Lumivar.metainfo.xml.in")
+    problems = []
+    names = {os.path.basename(committed_path(p)): p for p in pictures}
+    for image in ElementTree.parse(metainfo).getroot().iter("image"):
+        name = image.text.rsplit("/", 1)[-1]
+        if name not in names:
+            problems.append(f"metainfo screenshot {image.text} is not made by {PROG}")
+            continue
+        want = size_of(os.path.join(HERE, committed_path(names[name])))
+        got = (int(image.get("width")), int(image.get("height")))
+        if got != want:
+            problems.append(f"metainfo gives {name} the size {got}, the picture is {want}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("program")
+    mode = parser.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--write", action="store_true", help="renew the pictures in docs/")
+    mode.add_argument("--check", metavar="OUTDIR",
+                      help="make the pictures into OUTDIR and compare them with docs/")
+    parser.add_argument("--only", action="append",
+                        help="just this picture, or \"readings\" (repeatable)")
+    args = parser.parse_args()
+    ensure_session()
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    # Bring up the accessibility bus and its registry before a program looks for them.
+    Atspi.get_desktop(0).get_child_count()
+
+    pictures = [p for p in PICTURES if not args.only or (p.name or "readings") in args.only]
+    out = HERE if args.write else os.path.abspath(args.check)
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="lumivar-pictures.") as home:
+        for number, picture in enumerate(pictures):
+            label = picture.name or f"reading {number}"
+            path = os.path.join(out, committed_path(picture)) if picture.name else None
+            if path:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+            try:
+                make(os.path.abspath(args.program), picture, path,
+                     tempfile.mkdtemp(dir=home))
+            except (Failure, subprocess.SubprocessError) as e:
+                failures.append(f"{label}: {e}")
+                continue
+            if not path:
+                print(f"{label}: the boxes showed what the guide quotes")
+                continue
+            print(f"{label}: {path} ({os.path.getsize(path)} bytes)")
+            if args.check:
+                committed = os.path.join(HERE, committed_path(picture))
+                if not os.path.exists(committed):
+                    failures.append(f"{picture.name}: no {committed}; run {PROG} --write")
+                elif size_of(committed) != size_of(path):
+                    failures.append(f"{picture.name}: {size_of(path)} pixels, the committed "
+                                    f"picture {size_of(committed)}")
+                else:
+                    differ = different_pixels(committed, path)
+                    print(f"  {differ} pixels differ from {committed}")
+                    if differ > MAX_DIFFERENT_PIXELS:
+                        failures.append(f"{picture.name}: {differ} pixels differ from "
+                                        f"{committed} (at most {MAX_DIFFERENT_PIXELS})")
+    if args.check and not args.only:
+        failures += [f"guide.md does not quote {m}" for m in check_guide(pictures)]
+        failures += check_metainfo(pictures)
+    for failure in failures:
+        print(f"FAIL: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
