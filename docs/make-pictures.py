@@ -90,7 +90,8 @@ class Picture:
         return texts + (list(self.shows.values()) if self.name else [])
 
 
-# Steps: ("type", BOX, TEXT) replaces the box's text by typing; ("preset",
+# Steps: ("type", BOX, TEXT) replaces the box's text by typing; ("clear", BOX)
+# empties it; ("preset",
 # FORMAT, DIMENSION) picks from the image-size box's menu with the keyboard;
 # ("expect", {BOX: TEXT}) waits until the boxes show these texts.
 LANDSCAPE_STEPS = [("preset", "Kleinbild", "Diagonale"), ("type", "EditBrennweite", "50"),
@@ -104,14 +105,14 @@ LANDSCAPE_COLOURS = {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green
                      "EditVergrFaktor": "green"}
 LANDSCAPE = (LANDSCAPE_STEPS, LANDSCAPE_SHOWS, LANDSCAPE_COLOURS, "EditVergrFaktor")
 
+PORTRAIT_STEPS = [("type", "EditObjektGroesse", "1800"), ("preset", "APS (Nikon)", "Breite"),
+                  ("type", "EditBrennweite", "85"), ("type", "EditBlende", "2.8")]
 PHONE_STEPS = [("preset", "1/2,3\"", "Diagonale"), ("type", "EditBrennweite", "4.3"),
                ("type", "EditBlende", "1.8"), ("type", "EditDistanz", "1")]
 
 PICTURES = [
     Picture("landscape", ENGLISH, *LANDSCAPE),
-    Picture("portrait", ENGLISH,
-            [("type", "EditObjektGroesse", "1800"), ("preset", "APS (Nikon)", "Breite"),
-             ("type", "EditBrennweite", "85"), ("type", "EditBlende", "2.8")],
+    Picture("portrait", ENGLISH, PORTRAIT_STEPS,
             {"EditObjektGroesse": "1800", "EditBildGroesse": "23.6", "EditBildwinkel": "15.81",
              "EditHyperfokaleDistanz": "164.091", "EditMinDistanz": "6.398",
              "EditDistanz": "6.654", "EditBrennweite": "85", "EditVergrFaktor": "76.27",
@@ -149,8 +150,19 @@ PICTURES = [
     # Further numbers the guide quotes.
     Picture(None, ENGLISH, LANDSCAPE_STEPS + [
         ("type", "EditDistanz", "10.883"), ("expect", {"EditMaxDistanz": "2362.175"}),
+        ("type", "EditDistanz", "10.933"), ("expect", {"EditMaxDistanz": "845401.855"}),
+        ("type", "EditDistanz", "10.934"), ("expect", {"EditMaxDistanz": "∞"}),
         ("type", "EditDistanz", "3"),
         ("expect", {"EditMinDistanz": "2.360", "EditMaxDistanz": "4.116"})]),
+    Picture(None, ENGLISH, PORTRAIT_STEPS + [
+        ("type", "EditBrennweite", "135"), ("expect", {"EditDistanz": "10.568"})]),
+    Picture(None, ENGLISH, PORTRAIT_STEPS + [
+        ("type", "EditDistanz", "5"),
+        ("expect", {"EditVergrFaktor": "56.81", "EditBildGroesse": "31.68"})]),
+    Picture(None, ENGLISH, PORTRAIT_STEPS + [
+        ("clear", "EditObjektGroesse"), ("type", "EditDistanz", "5"),
+        ("expect", {"EditBildGroesse": "23.6", "EditMinDistanz": "4.855",
+                    "EditMaxDistanz": "5.154"})]),
     Picture(None, ENGLISH, [
         ("type", "EditBrennweite", "85"), ("type", "EditBlende", "2.8"),
         ("preset", "APS (Nikon)", "Höhe"), ("expect", {"EditHyperfokaleDistanz": "245.056"}),
@@ -319,12 +331,15 @@ class Window:
         xdotool("mousemove", "--window", self.id, x, y, "click", button)
 
     def do(self, step):
-        if step[0] == "type":
-            _, box, text = step
+        if step[0] in ("type", "clear"):
+            box = step[1]
             left, top = BOXES[box]
             self.click(left + BOX_WIDTH // 2, top + BOX_HEIGHT // 2)
             xdotool("key", "ctrl+a")
-            xdotool("type", "--delay", 30, text)
+            if step[0] == "type":
+                xdotool("type", "--delay", 30, step[2])
+            else:
+                xdotool("key", "BackSpace")
         elif step[0] == "preset":
             _, fmt, dimension = step
             left, top = BOXES["EditBildGroesse"]
