@@ -1,0 +1,379 @@
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
+"""The one helper of Lumivar's end-to-end tests and benchmarks.
+
+A test is a function of a Session; main() runs it and turns what failed into
+"FAIL: ..." lines and the exit code:
+
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+    import lumivar_e2e as e2e
+
+    def test(s):
+        s.xvfb()                               # a private X server, DISPLAY set
+        proc = s.start([program, "--nonsense"])
+        window = s.window_of(proc)             # waits up to a minute
+        s.check(s.size(window) == (530, 239), "window size")   # noted, goes on
+        if not window:
+            e2e.fail("no window")              # ends the test here
+        s.close_window(window)
+        s.check(s.exit_code(proc) == 0, "exit code")
+
+    sys.exit(e2e.main(test, "window end to end"))
+
+Everything a session started (its X server, the programs, each in a process
+group of its own) is ended and its folder removed on every way out: success,
+failure, exception, SIGTERM/SIGINT/SIGHUP. The programs run with a clean
+environment: no platform, Wayland or Qt debug setting of the caller, HOME,
+XDG_CONFIG_HOME and XDG_RUNTIME_DIR in the session's folder.
+
+Benchmarks use ensure_display(), Display (MapNotify on the root window) and
+close_window(); the ctypes handles x11 and xtst are shared with them.
+"""
+import atexit
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT_S = 60  # generous on a busy machine; a passing run returns at once
+SCREEN = "1024x768x24"
+
+# What the caller's environment must not choose for the program under test.
+UNWANTED_ENV = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                "QT_QPA_PLATFORMTHEME", "QT_WAYLAND_SHELL_INTEGRATION", "QT_LOGGING_RULES",
+                "QT_DEBUG_PLUGINS", "QT_ACCESSIBILITY", "LUMIVAR_READY_FD", "LUMIVAR_MONKEY_SEED")
+
+
+class Failure(Exception):
+    """What failed, in words; ends the test."""
+
+
+def fail(message):
+    raise Failure(message)
+
+
+def wait_until(predicate, timeout=WAIT_S, interval=0.05):
+    """predicate()'s first true value, polled up to timeout seconds; else its last value."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(interval)
+
+
+def stop(proc, grace=10):
+    """Ends a process the test started and its process group: politely, then for sure."""
+    if proc is None:
+        return
+    _signal_group(proc, signal.SIGTERM)
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        pass
+    _signal_group(proc, signal.SIGKILL)  # a process that hangs, and what it left in its group
+    proc.wait()
+
+
+def _signal_group(proc, sig):
+    try:
+        os.killpg(proc.pid, sig)
+    except (ProcessLookupError, PermissionError):
+        pass  # the group is gone
+
+
+def _quit_on_signal(signum, _frame):
+    sys.exit(128 + signum)  # SystemExit: the sessions' finally blocks run
+
+
+for _sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    if signal.getsignal(_sig) in (signal.SIG_DFL, signal.default_int_handler):
+        signal.signal(_sig, _quit_on_signal)
+
+
+class Session:
+    """A folder and the processes of one test; close() ends them all."""
+
+    def __init__(self, name="lumivar"):
+        self.dir = tempfile.mkdtemp(prefix=f"lumivar-{name}-")
+        self.procs = []
+        self.failures = []
+        self.env = {k: v for k, v in os.environ.items() if k not in UNWANTED_ENV}
+        for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),
+                         ("XDG_RUNTIME_DIR", "runtime")):
+            self.env[var] = self.path(sub)
+            os.mkdir(self.env[var], 0o700)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_exc):
+        self.close()
+
+    def close(self):
+        for proc in reversed(self.procs):  # the programs before their X server
+            stop(proc)
+        self.procs = []
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    # -- failures --------------------------------------------------------------
+    def check(self, ok, message):
+        """Notes message as a failure unless ok; the test goes on."""
+        if not ok:
+            print(f"FAIL: {message}", file=sys.stderr, flush=True)
+            self.failures.append(message)
+        return ok
+
+    # -- processes -------------------------------------------------------------
+    def start(self, args, env=None, output=None, **popen):
+        """Starts args in a process group of its own with the session's clean
+        environment (plus env); stdout and stderr go to output (a file in the
+        session's folder by default, read back with output_of())."""
+        if output is None:
+            output = self.path(f"out-{len(self.procs)}")
+        with open(output, "wb") as out:
+            proc = subprocess.Popen(args, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
+                                    stdout=popen.pop("stdout", out), stderr=popen.pop("stderr", out),
+                                    start_new_session=True, **popen)
+        proc.output = output
+        self.procs.append(proc)
+        return proc
+
+    @staticmethod
+    def output_of(proc, last_lines=None):
+        with open(proc.output, errors="replace") as f:
+            lines = f.read().splitlines()
+        return "\n".join(lines[-last_lines:] if last_lines else lines)
+
+    @staticmethod
+    def running(proc):
+        return proc.poll() is None
+
+    def exit_code(self, proc, timeout=WAIT_S):
+        """The exit code once proc ends, or None if it still runs after timeout s."""
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    # -- the X server ----------------------------------------------------------
+    def xvfb(self, screen=SCREEN):
+        """Starts a private Xvfb and points DISPLAY at it (here and for the programs).
+
+        Xvfb picks a free display number itself (-displayfd): no race with other
+        servers. -noreset: by default it resets when its last client leaves,
+        and a program connecting during the reset is refused."""
+        read_end, write_end = os.pipe()
+        server = self.start(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                             "-screen", "0", screen], pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        end = time.monotonic() + WAIT_S
+        while not number.endswith(b"\n") and time.monotonic() < end:
+            if select.select([read_end], [], [], end - time.monotonic())[0]:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_end)
+        if not number.strip().isdigit():
+            fail(f"Xvfb did not start within {WAIT_S} s: {self.output_of(server, 5)}")
+        display = ":" + number.decode().strip()
+        self.env["DISPLAY"] = os.environ["DISPLAY"] = display
+        return display
+
+    def x(self, *args, check=False):
+        """Runs an X tool (xdotool, xwininfo, xprop, import) against the display;
+        its standard output, or "" when it failed."""
+        try:
+            done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            done = None
+        if check and (done is None or done.returncode != 0):
+            fail(f"{' '.join(args)} failed: {done.stderr.strip() if done else 'timed out'}")
+        return done.stdout if done and done.returncode == 0 else ""
+
+    def find_windows(self, pid=None, name=None, cls=None, visible=True):
+        """The ids of the windows with all of pid, name (a regex) and class (a regex)."""
+        args = ["xdotool", "search", "--all"] + (["--onlyvisible"] if visible else [])
+        if pid is not None:
+            args += ["--pid", str(pid)]
+        if cls is not None:
+            args += ["--class", cls]
+        args += ["--name", name or ""]
+        return [int(w) for w in self.x(*args).split()]
+
+    def window_of(self, proc, name="^Lumivar$", timeout=WAIT_S):
+        """The first mapped window of proc named name, waiting up to timeout s;
+        None once the time is up or the process ended without one."""
+        def found():
+            ids = self.find_windows(pid=proc.pid, name=name)
+            return ids[0] if ids else (None if self.running(proc) else "ended")
+        window = wait_until(found, timeout)
+        return window if isinstance(window, int) else None
+
+    def window_info(self, window):
+        """xwininfo's fields ("Width", "Map State", ...) of a window; {} if it is gone."""
+        info = {}
+        for line in self.x("xwininfo", "-id", str(window)).splitlines():
+            key, sep, value = line.strip().partition(": ")
+            if sep:
+                info[key] = value.strip()
+        return info
+
+    def size(self, window):
+        info = self.window_info(window)
+        return (int(info.get("Width", -1)), int(info.get("Height", -1)))
+
+    def screenshot(self, window, path):
+        self.x("import", "-window", str(window), path, check=True)
+        return path
+
+    def close_window(self, window):
+        close_window(window)
+
+
+def main(test, name):
+    """Runs test(session); prints the failures, or "NAME: passed" and what the
+    test returned (a summary); the exit code."""
+    with Session(name.split()[0]) as session:
+        try:
+            summary = test(session)
+        except Failure as failure:
+            session.check(False, str(failure))
+    if session.failures:
+        return 1
+    print(f"{name}: passed" + (f" ({summary})" if summary else ""), flush=True)
+    return 0
+
+
+# -- X11 through ctypes, for closing windows and for the benchmarks --------------
+c_void_p, c_ulong, c_long, c_int, c_uint = (ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long,
+                                            ctypes.c_int, ctypes.c_uint)
+PROG = os.path.basename(sys.argv[0])
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x11.XOpenDisplay.restype = c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = c_ulong
+x11.XDefaultRootWindow.argtypes = [c_void_p]
+x11.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
+x11.XPending.argtypes = [c_void_p]
+x11.XNextEvent.argtypes = [c_void_p, c_void_p]
+x11.XFlush.argtypes = [c_void_p]
+x11.XSync.argtypes = [c_void_p, c_int]
+x11.XConnectionNumber.argtypes = [c_void_p]
+x11.XSetErrorHandler.restype = c_void_p
+x11.XSetErrorHandler.argtypes = [c_void_p]
+x11.XInternAtom.restype = c_ulong
+x11.XInternAtom.argtypes = [c_void_p, ctypes.c_char_p, c_int]
+x11.XSendEvent.argtypes = [c_void_p, c_ulong, c_int, c_long, c_void_p]
+x11.XCloseDisplay.argtypes = [c_void_p]
+
+MAP_NOTIFY = 19
+CLIENT_MESSAGE = 33
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+class XMapEvent(ctypes.Structure):
+    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
+                ("display", c_void_p), ("event", c_ulong), ("window", c_ulong),
+                ("override_redirect", c_int)]
+
+
+class XAnyEvent(ctypes.Structure):
+    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
+                ("display", c_void_p), ("window", c_ulong)]
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
+                ("display", c_void_p), ("window", c_ulong), ("message_type", c_ulong),
+                ("format", c_int), ("data", c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", c_int), ("xmap", XMapEvent), ("xany", XAnyEvent),
+                ("xclient", XClientMessageEvent), ("pad", c_long * 24)]
+
+
+ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, c_void_p)(lambda d, e: 0)
+
+
+def close_window(window):
+    """WM_DELETE_WINDOW, as a window manager's close button sends it."""
+    display = x11.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the display to close a window")
+    event = XEvent()
+    event.xclient.type = CLIENT_MESSAGE
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def ensure_display():
+    """Without an X display, starts a private Xvfb for the rest of this process."""
+    if not os.environ.get("DISPLAY"):
+        session = Session("display")
+        atexit.register(session.close)
+        try:
+            session.xvfb()
+        except Failure as failure:
+            sys.exit(f"{PROG}: {failure}")
+
+
+class Display:
+    """An X connection watching the root for top-level windows being mapped."""
+
+    def __init__(self):
+        self.dpy = x11.XOpenDisplay(None)
+        if not self.dpy:
+            sys.exit(f"{PROG}: cannot open the display")
+        x11.XSetErrorHandler(ERROR_HANDLER)  # a window may vanish under us
+        self.root = x11.XDefaultRootWindow(self.dpy)
+        x11.XSelectInput(self.dpy, self.root, SUBSTRUCTURE_NOTIFY_MASK)
+        x11.XSync(self.dpy, 0)
+        self.fd = x11.XConnectionNumber(self.dpy)
+
+    def next_event(self, deadline):
+        """The next event, or None at the deadline (a time.monotonic() value)."""
+        event = XEvent()
+        while True:
+            if x11.XPending(self.dpy):
+                x11.XNextEvent(self.dpy, ctypes.byref(event))
+                return event
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.fd], [], [], left)
+
+    def drain(self):
+        """Waits for the server to handle all sent so far, then drops the queued events."""
+        x11.XSync(self.dpy, 0)
+        event = XEvent()
+        while x11.XPending(self.dpy):
+            x11.XNextEvent(self.dpy, ctypes.byref(event))
+
+    def wait_map(self, timeout=20):
+        """The next top-level window mapped and the time it was seen, or None after timeout s."""
+        deadline = time.monotonic() + timeout
+        while True:
+            event = self.next_event(deadline)
+            if event is None:
+                return None
+            if event.type == MAP_NOTIFY and not event.xmap.override_redirect:
+                return event.xmap.window, time.monotonic()
