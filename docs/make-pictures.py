@@ -19,26 +19,28 @@ anti-alias text slightly differently, so a few pixels may differ), checks
 that docs/guide.md still quotes every number shown, and that every screenshot
 of the AppStream metainfo is one of these pictures, with its true size.
 
-Without a DISPLAY the script runs itself again under xvfb-run and
-dbus-run-session. Needs xdotool, ImageMagick, python3-gi and gir1.2-atspi-2.0.
+The script starts its own Xvfb (through tests/e2e/lumivar_e2e.py) and its own
+D-Bus session bus, for AT-SPI, and ends them when it is done. Needs Xvfb,
+xdotool, ImageMagick, dbus-daemon, python3-gi and gir1.2-atspi-2.0.
 """
 import argparse
+import ctypes
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-PROG = os.path.basename(sys.argv[0])
-WAIT = 60  # seconds to wait for a window, a text or a process
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import lumivar_e2e as e2e  # noqa: E402
+from lumivar_e2e import Failure, fail, wait_until  # noqa: E402
 
-sys.path.insert(0, os.path.join(ROOT, "tests", "app"))
-from processes import stop  # noqa: E402
+PROG = os.path.basename(sys.argv[0])
+WAIT = e2e.WAIT_S  # seconds to wait for a window, a text or a process
 
 # Where the boxes sit in the window (left, top; all are 121 x 21 pixels).
 BOXES = {
@@ -190,84 +192,63 @@ FUZZ = "20%"
 MAX_DIFFERENT_PIXELS = 600
 
 
-class Failure(Exception):
-    pass
+def run(*args):
+    """Runs a tool that needs no display (ImageMagick on files); its standard output."""
+    done = subprocess.run(list(args), capture_output=True, text=True, timeout=WAIT)
+    if done.returncode != 0:
+        fail(f"{' '.join(args)}: {done.stderr.strip()}")
+    return done.stdout
 
 
-def run(*args, **kwargs):
-    kwargs.setdefault("timeout", WAIT)
-    return subprocess.run(list(args), check=True, capture_output=True, text=True, **kwargs).stdout
+def start_dbus(session):
+    """A private D-Bus session bus, where AT-SPI is ours alone; it ends with the session."""
+    bus = session.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"])
 
-
-def xdotool(*args):
-    return run("xdotool", *[str(a) for a in args])
-
-
-def ensure_session():
-    """Runs this script again under xvfb-run and a private D-Bus session when needed."""
-    if os.environ.get("DISPLAY") and os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        return
-    for tool in ("xvfb-run", "dbus-run-session"):
-        if not shutil.which(tool):
-            sys.exit(f"{PROG}: no DISPLAY and D-Bus session, and no {tool} to make them")
-    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-noreset -screen 0 1024x768x24",
-                           "dbus-run-session", "--", sys.executable] + sys.argv)
+    def address():
+        lines = session.output_of(bus).splitlines()
+        return next((line for line in lines if line.startswith("unix:")), None)
+    found = wait_until(lambda: address() or not session.running(bus))
+    if not isinstance(found, str):
+        fail(f"dbus-daemon gave no address: {session.output_of(bus, 5)!r}")
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = session.env["DBUS_SESSION_BUS_ADDRESS"] = found
 
 
 class Window:
     """One instance of the program, started clean, with its window and accessible tree."""
 
-    def __init__(self, program, lang, home):
+    def __init__(self, session, program, lang):
         from gi.repository import Atspi
-        self.atspi = Atspi
-        # A clean environment: no language choice stored, no desktop settings,
-        # no platform chosen by the caller.
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
-               "XDG_CONFIG_HOME": os.path.join(home, "config"),
-               "XDG_RUNTIME_DIR": home, "LANG": lang, "QT_QPA_PLATFORM": "xcb",
-               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-        for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        self.proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, text=True)
-        self.id = self._wait_window()
-        self.app = self._wait_app()
+        self.atspi, self.session = Atspi, session
+        self.proc = session.start([program], env={"LANG": lang, "QT_QPA_PLATFORM": "xcb",
+                                                  "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        self.id = session.window_of(self.proc)
+        if not self.id:
+            fail("the program mapped no window " + self._ended())
+        self.app = wait_until(self._app)
+        if not self.app:
+            fail("the program did not appear on the accessibility bus " + self._ended())
         self.boxes, self.labels = self._find_boxes()
         # Both labels start plain: their widths then are the plain ones.
         self.plain_widths = self.label_widths()
 
-    def _wait_window(self):
-        end = time.monotonic() + WAIT
-        while time.monotonic() < end and self.proc.poll() is None:
-            ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                  str(self.proc.pid), "--name", "^Lumivar$"],
-                                 capture_output=True, text=True, timeout=WAIT).stdout.split()
-            if ids:
-                return ids[0]
-            time.sleep(0.2)
-        raise Failure("the program mapped no window " + self._ended())
-
     def _ended(self):
-        if self.proc.poll() is None:
+        if self.session.running(self.proc):
             return f"within {WAIT} s"
-        return f"(it ended with {self.proc.returncode}: {self.proc.stderr.read().strip()!r})"
+        return (f"(it ended with {self.proc.returncode}: "
+                f"{self.session.output_of(self.proc, 5)!r})")
 
-    def _wait_app(self):
-        end = time.monotonic() + WAIT
-        while time.monotonic() < end and self.proc.poll() is None:
-            desktop = self.atspi.get_desktop(0)
-            for i in range(desktop.get_child_count()):
-                app = desktop.get_child_at_index(i)
-                if app is not None and app.get_process_id() == self.proc.pid:
-                    return app
-            time.sleep(0.2)
-        raise Failure("the program did not appear on the accessibility bus " + self._ended())
+    def _app(self):
+        desktop = self.atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == self.proc.pid:
+                return app
+        return None
 
     def _find_boxes(self):
         """The ten boxes' accessible objects, told apart by where they sit in the window."""
         if self.app.get_child_count() < 1 or self.app.get_child_at_index(0) is None:
-            raise Failure("the program shows no window over AT-SPI")
+            fail("the program shows no window over AT-SPI")
         # The window itself: its role is "filler" or "frame", by Qt version.
         window = self.app.get_child_at_index(0)
         screen = self.atspi.CoordType.SCREEN
@@ -284,8 +265,7 @@ class Window:
             stack.extend(c for c in (node.get_child_at_index(i)
                                      for i in range(node.get_child_count())) if c is not None)
         if len(boxes) != len(BOXES) or len(labels) != len(BOLD_LABELS):
-            raise Failure(f"found only {sorted(boxes)} and the labels of {sorted(labels)} "
-                          "over AT-SPI")
+            fail(f"found only {sorted(boxes)} and the labels of {sorted(labels)} over AT-SPI")
         return boxes, labels
 
     def label_widths(self):
@@ -293,103 +273,94 @@ class Window:
         return {box: self.atspi.Component.get_extents(label, screen).width
                 for box, label in self.labels.items()}
 
-    def wait_bold(self, bold):
-        """Waits until the label of BOLD (a box, or None) is bold and the other plain.
-
-        A label sizes itself to its caption, and a bold caption is wider."""
-        end = time.monotonic() + WAIT
-        while True:
-            widths = self.label_widths()
-            shown = [box for box in BOLD_LABELS if widths[box] > self.plain_widths[box]]
-            if shown == ([bold] if bold else []):
-                return
-            if time.monotonic() > end or self.proc.poll() is not None:
-                raise Failure(f"the bold label is that of {shown or 'none'}, "
-                              f"expected {bold or 'none'} (widths {widths}, plain "
-                              f"{self.plain_widths})")
-            time.sleep(0.2)
+    def bold_labels(self):
+        """The boxes whose label is bold now: a label sizes itself to its caption,
+        and a bold caption is wider."""
+        widths = self.label_widths()
+        return [box for box in BOLD_LABELS if widths[box] > self.plain_widths[box]]
 
     def texts(self):
         text = self.atspi.Text
         return {box: text.get_text(node, 0, text.get_character_count(node))
                 for box, node in self.boxes.items()}
 
-    def wait_texts(self, expected):
-        """Waits until the boxes named in EXPECTED show their texts there."""
-        end = time.monotonic() + WAIT
-        while True:
+    def wait_shown(self, texts, bold=...):
+        """Waits until the boxes named in TEXTS show their texts and, unless BOLD
+        is left out, the label of BOLD (a box, or None) is the one bold label."""
+        def wrong():
             shown = self.texts()
-            wrong = {box: (shown[box], text) for box, text in expected.items()
-                     if shown[box] != text}
-            if not wrong:
-                return
-            if time.monotonic() > end or self.proc.poll() is not None:
-                raise Failure("boxes show (shown, expected): " + repr(wrong))
-            time.sleep(0.2)
+            faults = {box: (shown[box], text) for box, text in texts.items()
+                      if shown[box] != text}
+            if bold is not ...:
+                labels = self.bold_labels()
+                if labels != ([bold] if bold else []):
+                    faults["bold label"] = (labels, bold)
+            return faults
+        wait_until(lambda: not wrong() or not self.session.running(self.proc))
+        faults = wrong()
+        if faults:
+            fail(f"(shown, expected): {faults!r} {self._ended()}")
 
-    def click(self, x, y, button=1):
-        xdotool("mousemove", "--window", self.id, x, y, "click", button)
+    def xdotool(self, *args):
+        self.session.x("xdotool", *[str(a) for a in args], check=True)
+
+    def click_box(self, box):
+        left, top = BOXES[box]
+        self.xdotool("mousemove", "--window", self.id, left + BOX_WIDTH // 2,
+                     top + BOX_HEIGHT // 2, "click", 1)
 
     def do(self, step):
         if step[0] in ("type", "clear"):
-            box = step[1]
-            left, top = BOXES[box]
-            self.click(left + BOX_WIDTH // 2, top + BOX_HEIGHT // 2)
-            xdotool("key", "ctrl+a")
+            self.click_box(step[1])
+            self.xdotool("key", "ctrl+a")
             if step[0] == "type":
-                xdotool("type", "--delay", 30, step[2])
+                self.xdotool("type", "--delay", 30, step[2])
             else:
-                xdotool("key", "BackSpace")
+                self.xdotool("key", "BackSpace")
         elif step[0] == "preset":
             _, fmt, dimension = step
-            left, top = BOXES["EditBildGroesse"]
-            self.click(left + BOX_WIDTH // 2, top + BOX_HEIGHT // 2)
+            self.click_box("EditBildGroesse")
             # The menu key's menu, walked with the arrow keys: Down selects
             # the first format, Right opens its entries with the first selected.
-            xdotool("key", "--delay", 60, "shift+F10")
+            self.xdotool("key", "shift+F10")
             self._wait_menus(1)
-            xdotool("key", "--delay", 60, *(["Down"] * (FORMATS.index(fmt) + 1)), "Right")
+            self.xdotool("key", "--delay", 60, *(["Down"] * (FORMATS.index(fmt) + 1)), "Right")
             self._wait_menus(2)
-            xdotool("key", "--delay", 60, *(["Down"] * DIMENSIONS.index(dimension)), "Return")
+            self.xdotool("key", "--delay", 60, *(["Down"] * DIMENSIONS.index(dimension)),
+                         "Return")
             self._wait_menus(0)
         elif step[0] == "expect":
-            self.wait_texts(step[1])
+            self.wait_shown(step[1])
         else:
             raise ValueError(step)
 
     def _wait_menus(self, count):
         """Waits until COUNT menus of the program are mapped."""
-        end = time.monotonic() + WAIT
-        while time.monotonic() < end:
-            ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                  str(self.proc.pid), "--class", ""],
-                                 capture_output=True, text=True, timeout=WAIT).stdout.split()
-            if len([i for i in ids if i != self.id]) == count:
-                return
-            time.sleep(0.1)
-        raise Failure(f"the preset menu did not show {count} levels within {WAIT} s")
+        def menus():
+            return len([w for w in self.session.find_windows(pid=self.proc.pid) if w != self.id])
+        if not wait_until(lambda: menus() == count):
+            fail(f"the preset menu did not show {count} levels within {WAIT} s")
 
     def unfocus(self):
-        """Moves the keyboard focus away, so no blinking text cursor is in the picture."""
-        xdotool("mousemove", 1000, 760)
-        # X's focus to no window at all: the program's window turns inactive.
-        run(sys.executable, "-c",
-            "import ctypes; x = ctypes.cdll.LoadLibrary('libX11.so.6');"
-            "x.XOpenDisplay.restype = ctypes.c_void_p;"
-            "x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,"
-            " ctypes.c_ulong];"
-            "d = x.XOpenDisplay(None); x.XSetInputFocus(d, 0, 0, 0);"
-            "x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]; x.XSync(d, 0)")
+        """Moves the keyboard focus away, so no blinking text cursor is in the picture:
+        X's focus goes to no window at all, and the program's window turns inactive."""
+        self.xdotool("mousemove", 1000, 760)
+        x11 = e2e.x11
+        x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                       ctypes.c_ulong]
+        display = x11.XOpenDisplay(None)
+        if not display:
+            fail("cannot open the display to move the focus")
+        x11.XSetInputFocus(display, 0, 0, 0)  # None, RevertToNone, CurrentTime
+        x11.XSync(display, 0)
+        x11.XCloseDisplay(display)
 
     def close(self):
-        subprocess.run([sys.executable, os.path.join(ROOT, "tests", "app", "xclose.py"),
-                        self.id], check=False, timeout=WAIT)
-        try:
-            self.proc.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the program did not end within {WAIT} s of closing its window")
-        finally:
-            stop(self.proc)
+        self.session.close_window(self.id)
+        code = self.session.exit_code(self.proc)
+        if code != 0:
+            fail(f"the program ended with {code} after its window was closed "
+                 f"(None: still running after {WAIT} s)")
 
 
 def pixel(png, x, y):
@@ -404,7 +375,7 @@ def different_pixels(a, b):
     done = subprocess.run(["compare", "-metric", "AE", "-fuzz", FUZZ, a, b, "null:"],
                           capture_output=True, text=True, timeout=WAIT)
     if done.returncode > 1:
-        raise Failure(f"compare {a} {b}: {done.stderr.strip()}")
+        fail(f"compare {a} {b}: {done.stderr.strip()}")
     return int(float(done.stderr.split()[0]))
 
 
@@ -418,11 +389,11 @@ def take(window, path):
     previous = None
     end = time.monotonic() + WAIT
     while True:
-        run("import", "-window", window.id, raw)
+        window.session.screenshot(window.id, raw)
         if previous is not None and different_pixels(previous, raw) == 0:
             break
         if time.monotonic() > end:
-            raise Failure(f"the window kept changing for {WAIT} s")
+            fail(f"the window kept changing for {WAIT} s")
         previous = path + ".previous.png"
         os.replace(raw, previous)
         time.sleep(0.3)
@@ -447,23 +418,22 @@ def check_colours(picture, path):
         if max(abs(s - w) for s, w in zip(shown, want)) > 8:
             wrong.append(f"{box} is {shown}, expected {picture.colours[box]} {want}")
     if wrong:
-        raise Failure("; ".join(wrong))
+        fail("; ".join(wrong))
 
 
-def make(program, picture, path, home):
-    window = Window(program, picture.lang, home)
+def make(session, program, picture, path):
+    window = Window(session, program, picture.lang)
     try:
         for step in picture.steps:
             window.do(step)
         if picture.name:
-            window.wait_texts(picture.shows)
-            window.wait_bold(picture.bold)
+            window.wait_shown(picture.shows, picture.bold)
             window.unfocus()
             take(window, path)
             check_colours(picture, path)
         window.close()
     finally:
-        stop(window.proc)
+        e2e.stop(window.proc)
 
 
 def check_guide(pictures):
@@ -498,6 +468,20 @@ def check_metainfo(pictures):
     return problems
 
 
+def compare_with_committed(picture, path):
+    """What differs between a new picture and the committed one, or None."""
+    committed = os.path.join(HERE, committed_path(picture))
+    if not os.path.exists(committed):
+        return f"no {committed}; run {PROG} --write"
+    if size_of(committed) != size_of(path):
+        return f"{size_of(path)} pixels, the committed picture {size_of(committed)}"
+    differ = different_pixels(committed, path)
+    print(f"  {differ} pixels differ from {committed}")
+    if differ > MAX_DIFFERENT_PIXELS:
+        return f"{differ} pixels differ from {committed} (at most {MAX_DIFFERENT_PIXELS})"
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("program")
@@ -508,45 +492,41 @@ def main():
     parser.add_argument("--only", action="append",
                         help="just this picture, or \"readings\" (repeatable)")
     args = parser.parse_args()
-    ensure_session()
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-    # Bring up the accessibility bus and its registry before a program looks for them.
-    Atspi.get_desktop(0).get_child_count()
+    for tool in ("dbus-daemon", "xdotool", "import", "compare", "convert", "identify"):
+        if not shutil.which(tool):
+            sys.exit(f"{PROG}: {tool} is missing")
 
+    program = os.path.abspath(args.program)
     pictures = [p for p in PICTURES if not args.only or (p.name or "readings") in args.only]
     out = HERE if args.write else os.path.abspath(args.check)
     failures = []
-    with tempfile.TemporaryDirectory(prefix="lumivar-pictures.") as home:
+    with e2e.Session("pictures") as session:
+        session.xvfb()
+        start_dbus(session)
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        # The accessibility bus and its registry, before a program looks for them.
+        Atspi.get_desktop(0).get_child_count()
+        for var in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):  # LANG alone chooses the language
+            session.env.pop(var, None)
         for number, picture in enumerate(pictures):
             label = picture.name or f"reading {number}"
             path = os.path.join(out, committed_path(picture)) if picture.name else None
             if path:
                 os.makedirs(os.path.dirname(path), exist_ok=True)
             try:
-                make(os.path.abspath(args.program), picture, path,
-                     tempfile.mkdtemp(dir=home))
-            except (Failure, subprocess.SubprocessError) as e:
-                failures.append(f"{label}: {e}")
+                make(session, program, picture, path)
+            except Failure as failure:
+                failures.append(f"{label}: {failure}")
                 continue
             if not path:
                 print(f"{label}: the boxes showed what the guide quotes")
                 continue
             print(f"{label}: {path} ({os.path.getsize(path)} bytes)")
-            if args.check:
-                committed = os.path.join(HERE, committed_path(picture))
-                if not os.path.exists(committed):
-                    failures.append(f"{picture.name}: no {committed}; run {PROG} --write")
-                elif size_of(committed) != size_of(path):
-                    failures.append(f"{picture.name}: {size_of(path)} pixels, the committed "
-                                    f"picture {size_of(committed)}")
-                else:
-                    differ = different_pixels(committed, path)
-                    print(f"  {differ} pixels differ from {committed}")
-                    if differ > MAX_DIFFERENT_PIXELS:
-                        failures.append(f"{picture.name}: {differ} pixels differ from "
-                                        f"{committed} (at most {MAX_DIFFERENT_PIXELS})")
+            problem = compare_with_committed(picture, path) if args.check else None
+            if problem:
+                failures.append(f"{label}: {problem}")
     if args.check and not args.only:
         failures += [f"guide.md does not quote {m}" for m in check_guide(pictures)]
         failures += check_metainfo(pictures)
