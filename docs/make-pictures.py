@@ -58,9 +58,6 @@ BOXES = {
 BOX_WIDTH, BOX_HEIGHT = 121, 21
 # The two labels that turn bold, by the box whose value they mark as derived.
 BOLD_LABELS = {"EditDistanz": (232, 24), "EditVergrFaktor": (232, 88)}
-BUTTONS = {"ButtonRechneDistanz": (448, 24), "ButtonRechneVergr": (448, 88),
-           "ButtonLanguage": (8, 208), "ButtonNeustart": (448, 208)}
-BUTTON_WIDTH, BUTTON_HEIGHT = 75, 25
 
 # Background colours as the picture shows them.
 COLOURS = {"white": (255, 255, 255), "green": (170, 255, 170), "red": (255, 170, 170)}
@@ -184,12 +181,16 @@ def committed_path(picture):
     return "screenshot.png" if picture.name == "screenshot" else f"pictures/{picture.name}.png"
 
 
-# A new picture may differ from the committed one in this many pixels (by more
-# than FUZZ each): anti-aliasing of the text between Qt versions. A box in
-# another colour differs in about 2400 pixels, and is caught by the colour
-# check as well.
-FUZZ = "20%"
-MAX_DIFFERENT_PIXELS = 600
+# A new picture may differ from the committed one in this many pixels, after
+# both are blurred by BLUR and by more than FUZZ each: Qt versions anti-alias
+# text slightly differently, and the blur makes that count for nothing (text
+# resampled to twice the size and back differs in no pixel then, and in about
+# 670 without the blur). A label turned bold differs in about 230 pixels,
+# another number in a box in about 100, a box in another colour in about 2400;
+# texts, colours and the bold label are checked by themselves as well.
+BLUR = "0x1"
+FUZZ = "15%"
+MAX_DIFFERENT_PIXELS = 200
 
 
 def run(*args):
@@ -370,10 +371,20 @@ def pixel(png, x, y):
     return tuple(int(v) for v in text.split(","))
 
 
-def different_pixels(a, b):
-    """How many pixels of two equally sized pictures differ by more than FUZZ."""
-    done = subprocess.run(["compare", "-metric", "AE", "-fuzz", FUZZ, a, b, "null:"],
-                          capture_output=True, text=True, timeout=WAIT)
+def different_pixels(a, b, tolerant=False):
+    """How many pixels of two equally sized pictures differ. Tolerant: after a
+    slight blur, by more than FUZZ, so that anti-aliasing counts for nothing."""
+    if tolerant:
+        blurred = []
+        for picture in (a, b):
+            blurred.append(picture + ".blurred.png")
+            run("convert", picture, "-blur", BLUR, blurred[-1])
+        a, b = blurred
+    done = subprocess.run(["compare", "-metric", "AE", "-fuzz", FUZZ if tolerant else "0",
+                           a, b, "null:"], capture_output=True, text=True, timeout=WAIT)
+    if tolerant:
+        for picture in (a, b):
+            os.remove(picture)
     if done.returncode > 1:
         fail(f"compare {a} {b}: {done.stderr.strip()}")
     return int(float(done.stderr.split()[0]))
@@ -475,7 +486,7 @@ def compare_with_committed(picture, path):
         return f"no {committed}; run {PROG} --write"
     if size_of(committed) != size_of(path):
         return f"{size_of(path)} pixels, the committed picture {size_of(committed)}"
-    differ = different_pixels(committed, path)
+    differ = different_pixels(committed, path, tolerant=True)
     print(f"  {differ} pixels differ from {committed}")
     if differ > MAX_DIFFERENT_PIXELS:
         return f"{differ} pixels differ from {committed} (at most {MAX_DIFFERENT_PIXELS})"
