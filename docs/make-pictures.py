@@ -90,7 +90,8 @@ class Picture:
 
 
 # Steps: ("type", BOX, TEXT) replaces the box's text by typing; ("clear", BOX)
-# empties it; ("preset",
+# empties it; ("menu", FORMAT, DIMENSION) walks the image-size box's menu to
+# an entry and leaves it open; ("preset",
 # FORMAT, DIMENSION) picks from the image-size box's menu with the keyboard;
 # ("expect", {BOX: TEXT}) waits until the boxes show these texts.
 LANDSCAPE_STEPS = [("preset", "Kleinbild", "Diagonale"), ("type", "EditBrennweite", "50"),
@@ -143,6 +144,9 @@ PICTURES = [
             {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green",
              "EditMinDistanz": "green", "EditMaxDistanz": "green", "EditVergrFaktor": "green"},
             "EditVergrFaktor"),
+    # The menu of the phone task; its entries cover some boxes, whose colours
+    # are then not looked at.
+    Picture("presets", ENGLISH, [("menu", "1/2,3\"", "Diagonale")]),
     # The README's and the language section's picture: the same landscape in
     # the German window, which is what a German or C locale starts with.
     Picture("screenshot", GERMAN, *LANDSCAPE),
@@ -318,7 +322,7 @@ class Window:
                 self.xdotool("type", "--delay", 30, step[2])
             else:
                 self.xdotool("key", "BackSpace")
-        elif step[0] == "preset":
+        elif step[0] in ("preset", "menu"):
             _, fmt, dimension = step
             self.click_box("EditBildGroesse")
             # The menu key's menu, walked with the arrow keys: Down selects
@@ -327,20 +331,35 @@ class Window:
             self._wait_menus(1)
             self.xdotool("key", "--delay", 60, *(["Down"] * (FORMATS.index(fmt) + 1)), "Right")
             self._wait_menus(2)
-            self.xdotool("key", "--delay", 60, *(["Down"] * DIMENSIONS.index(dimension)),
-                         "Return")
-            self._wait_menus(0)
+            self.xdotool("key", "--delay", 60, *(["Down"] * DIMENSIONS.index(dimension)))
+            if step[0] == "preset":
+                self.xdotool("key", "Return")
+                self._wait_menus(0)
         elif step[0] == "expect":
             self.wait_shown(step[1])
         else:
             raise ValueError(step)
 
+    def menus(self):
+        """The program's open menus."""
+        return [w for w in self.session.find_windows(pid=self.proc.pid) if w != self.id]
+
     def _wait_menus(self, count):
         """Waits until COUNT menus of the program are mapped."""
-        def menus():
-            return len([w for w in self.session.find_windows(pid=self.proc.pid) if w != self.id])
-        if not wait_until(lambda: menus() == count):
+        if not wait_until(lambda: len(self.menus()) == count):
             fail(f"the preset menu did not show {count} levels within {WAIT} s")
+
+    def area(self):
+        """The part of the screen that the window and its open menus cover, as
+        an ImageMagick geometry; the window's top left corner is its origin."""
+        boxes = []
+        for w in [self.id] + self.menus():
+            info = self.session.window_info(w)
+            x, y = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+            boxes.append((x, y, x + int(info["Width"]), y + int(info["Height"])))
+        left, top = boxes[0][:2]
+        right, bottom = max(b[2] for b in boxes), max(b[3] for b in boxes)
+        return f"{right - left}x{bottom - top}+{left}+{top}"
 
     def unfocus(self):
         """Moves the keyboard focus away, so no blinking text cursor is in the picture:
@@ -400,7 +419,11 @@ def take(window, path):
     previous = None
     end = time.monotonic() + WAIT
     while True:
-        window.session.screenshot(window.id, raw)
+        if window.menus():
+            window.session.x("import", "-window", "root", "-crop", window.area(), "+repage",
+                             raw, check=True)
+        else:
+            window.session.screenshot(window.id, raw)
         if previous is not None and different_pixels(previous, raw) == 0:
             break
         if time.monotonic() > end:
@@ -439,9 +462,12 @@ def make(session, program, picture, path):
             window.do(step)
         if picture.name:
             window.wait_shown(picture.shows, picture.bold)
-            window.unfocus()
+            menu_open = bool(window.menus())
+            if not menu_open:  # an open menu would close
+                window.unfocus()
             take(window, path)
-            check_colours(picture, path)
+            if not menu_open:
+                check_colours(picture, path)
         window.close()
     finally:
         e2e.stop(window.proc)
