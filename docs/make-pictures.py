@@ -331,9 +331,12 @@ class Window:
             self._wait_menus(1)
             self.xdotool("key", "--delay", 60, *(["Down"] * (FORMATS.index(fmt) + 1)), "Right")
             self._wait_menus(2)
-            self.xdotool("key", "--delay", 60, *(["Down"] * DIMENSIONS.index(dimension)))
+            keys = ["Down"] * DIMENSIONS.index(dimension)
             if step[0] == "preset":
-                self.xdotool("key", "Return")
+                keys.append("Return")
+            if keys:
+                self.xdotool("key", "--delay", 60, *keys)
+            if step[0] == "preset":
                 self._wait_menus(0)
         elif step[0] == "expect":
             self.wait_shown(step[1])
