@@ -90,9 +90,9 @@ class Picture:
 
 
 # Steps: ("type", BOX, TEXT) replaces the box's text by typing; ("clear", BOX)
-# empties it; ("menu", FORMAT, DIMENSION) walks the image-size box's menu to
-# an entry and leaves it open; ("preset",
-# FORMAT, DIMENSION) picks from the image-size box's menu with the keyboard;
+# empties it; ("preset", FORMAT, DIMENSION) picks from the image-size box's
+# menu with the keyboard; ("menu", FORMAT, DIMENSION) walks the menu to that
+# entry and leaves it open;
 # ("expect", {BOX: TEXT}) waits until the boxes show these texts.
 LANDSCAPE_STEPS = [("preset", "Kleinbild", "Diagonale"), ("type", "EditBrennweite", "50"),
                    ("type", "EditBlende", "8"), ("type", "EditDistanz", "11")]
@@ -180,8 +180,9 @@ PICTURES = [
         ("expect", {"EditMinDistanz": "1.027", "EditMaxDistanz": "∞"})]),
 ]
 
-# The committed picture of each task, relative to docs/.
+
 def committed_path(picture):
+    """The committed picture of a task, relative to docs/."""
     return "screenshot.png" if picture.name == "screenshot" else f"pictures/{picture.name}.png"
 
 
