@@ -11,6 +11,7 @@
 #include "errorbox.h"
 #include "languagemodule.h"
 #include "languageswitch.h"
+#include "restart.h"
 #include "lumivar.xpm"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
@@ -18,7 +19,6 @@
 
 #include <QIcon>
 #include <QPixmap>
-#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -94,11 +94,13 @@ int main(int argc, char* argv[]) {
         // this window is up.
         lumivar::ReportReadyWhenShown(app);
         lumivar::LumivarWindow window;
-        const auto* languageButton =
-            window.findChild<QPushButton*>(QStringLiteral("ButtonLanguage"));
-        QObject::connect(
-            &window, &lumivar::LumivarWindow::languageButtonClicked, &window,
-            [languageButton] { lumivar::ButtonLanguageClick(languageButton->text()); });
+        QObject::connect(&window, &lumivar::LumivarWindow::languageButtonClicked, &window,
+                         [](const QString& caption) {
+                             if (const auto result = lumivar::SwitchLanguage(caption))
+                                 QApplication::exit(0); // the new instance is up
+                             else
+                                 lumivar::ShowErrorBox(result.message());
+                         });
         window.show();
         QApplication::exec();
     } catch (const std::exception& exception) {

@@ -9,8 +9,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdlib>
-#include <limits.h>
-#include <unistd.h>
+#include <filesystem>
 
 #ifndef LUMIVAR_DATA_FROM_BIN
 #define LUMIVAR_DATA_FROM_BIN "../share/lumivar"
@@ -188,18 +187,9 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
     return {};
 }
 
-std::string ProgramFilePath() {
-    std::string path(PATH_MAX, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (n < 0)
-            return {};
-        if (static_cast<std::size_t>(n) < path.size()) {
-            path.resize(static_cast<std::size_t>(n));
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+std::string ProgramFilePath(std::error_code* error) {
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/exe", error ? *error : ignored).string();
 }
 
 std::string LanguageDataFolder(std::string_view programFile) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 class QCoreApplication;
@@ -75,8 +76,9 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
                                  const std::function<bool(const std::string&)>& tryLoad);
 
 // The full path of the running program file, as the system reports it
-// (/proc/self/exe); empty when it cannot be told.
-std::string ProgramFilePath();
+// (/proc/self/exe); empty, with the reason in `error`, when it cannot be read
+// (the system tells no path longer than 4 KiB).
+std::string ProgramFilePath(std::error_code* error = nullptr);
 
 // The data folder of an installed program file (<prefix>/share/lumivar
 // reached from <prefix>/bin), or "" when the path has no folder.
