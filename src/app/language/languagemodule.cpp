@@ -3,13 +3,18 @@
 #include "languagemodule.h"
 
 #include "localestore.h"
-#include "moduletranslator.h"
+#include "modulecheck.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef LUMIVAR_DATA_FROM_BIN
 #define LUMIVAR_DATA_FROM_BIN "../share/lumivar"
@@ -17,6 +22,12 @@
 
 namespace lumivar {
 namespace {
+
+// A translator that keeps the module's bytes it reads its texts from.
+struct ModuleTranslator : QTranslator {
+    explicit ModuleTranslator(QByteArray bytes) : data(std::move(bytes)) {}
+    const QByteArray data;
+};
 
 struct Abbreviation {
     std::string_view language; // ISO 639 code, lower case
@@ -122,15 +133,7 @@ std::string LanguageAbbreviation(const LocaleEnv& env) {
 }
 
 std::string LanguageModulePath(std::string_view programFile, std::string_view code) {
-    const std::size_t slash = programFile.find_last_of('/');
-    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    std::size_t dot = programFile.find_last_of('.');
-    if (dot == std::string_view::npos || dot <= nameStart)
-        dot = programFile.size(); // no extension: the code is appended
-    std::string path(programFile.substr(0, dot));
-    path += '.';
-    path += code;
-    return path;
+    return std::filesystem::path(programFile).replace_extension(code).string();
 }
 
 std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
@@ -165,10 +168,7 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
             paths.push_back(folder + LanguageModulePath(fileName, code));
         }
         for (std::string& path : paths) {
-            bool repeat = false;
-            for (const std::string& known : candidates)
-                repeat = repeat || known == path;
-            if (!repeat)
+            if (std::find(candidates.begin(), candidates.end(), path) == candidates.end())
                 candidates.push_back(std::move(path));
         }
     }
@@ -199,32 +199,38 @@ std::string LanguageDataFolder(std::string_view programFile) {
     return std::string(programFile.substr(0, slash + 1)) + LUMIVAR_DATA_FROM_BIN;
 }
 
-std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
-    auto translator = std::make_unique<ModuleTranslator>();
-    if (!translator->loadModule(moduleFile))
-        return nullptr;
-    return translator;
-}
-
 std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data) {
-    auto translator = std::make_unique<ModuleTranslator>();
-    if (!translator->loadData(std::move(data)))
+    // QTranslator follows the offsets in the file unchecked: only a module
+    // whose every lookup stays inside it is handed over. It reads straight
+    // from the buffer, which it keeps. A module without a single text counts
+    // as not loading.
+    auto translator = std::make_unique<ModuleTranslator>(std::move(data));
+    const QByteArray& bytes = translator->data;
+    if (!IsSafeLanguageModule(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                              std::size_t(bytes.size())) ||
+        !translator->load(reinterpret_cast<const uchar*>(bytes.constData()), int(bytes.size())) ||
+        translator->isEmpty())
         return nullptr;
     return translator;
 }
 
-bool LanguageModuleLoads(const std::string& moduleFile) {
-    return LoadLanguageModule(moduleFile) != nullptr;
-}
-
-std::string FindLanguageModule(std::string_view programFile, std::string_view code,
-                               std::string_view dataFolder) {
-    for (const std::string& candidate :
-         LanguageModuleCandidates(programFile, code, {}, dataFolder)) {
-        if (LanguageModuleLoads(candidate))
-            return candidate;
+std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
+    // Only a plain file: never waits on a pipe or device.
+    const int fd = ::open(moduleFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
     }
-    return {};
+    struct stat info {};
+    constexpr off_t kMaxModuleSize = 64 * 1024 * 1024;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxModuleSize)
+        return nullptr;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return nullptr;
+    return LanguageModuleFromData(std::move(data));
 }
 
 std::string InstallLanguageResources(QCoreApplication& app) {
@@ -237,15 +243,16 @@ std::string InstallLanguageResources(QCoreApplication& app) {
 std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,
                                      const std::string& override, const LocaleEnv& env,
                                      const std::string& dataFolder) {
-    auto* module = new ModuleTranslator(&app);
-    const std::string chosen = ChooseLanguageModule(
-        programFile, override, env, dataFolder,
-        [module](const std::string& path) { return module->loadModule(path); });
-    if (!chosen.empty()) {
-        QCoreApplication::installTranslator(module);
+    std::unique_ptr<QTranslator> module;
+    const std::string chosen =
+        ChooseLanguageModule(programFile, override, env, dataFolder, [&module](const std::string& path) {
+            return bool(module = LoadLanguageModule(path));
+        });
+    if (module) {
+        module->setParent(&app);
+        QCoreApplication::installTranslator(module.release());
         return chosen;
     }
-    delete module;
     // German: the program's own texts, and Qt's German texts for its dialogs.
     auto* qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

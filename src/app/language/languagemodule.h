@@ -84,19 +84,14 @@ std::string ProgramFilePath(std::error_code* error = nullptr);
 // reached from <prefix>/bin), or "" when the path has no folder.
 std::string LanguageDataFolder(std::string_view programFile);
 
-// The translator of a module file, or null when it does not load (no plain
-// file, a structure that fails IsSafeLanguageModule, or no text in it).
+// The translator of a module file, or null when it does not load: no plain
+// file of at most 64 MiB, a structure that fails IsSafeLanguageModule, or no
+// text in it. The file is opened by its bytes, any path.
 std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile);
-// The same for a module's bytes, which the translator keeps.
+// The same for a module's bytes, which the translator reads in place and
+// keeps (bytes from QByteArray::fromRawData must outlive it). The program's
+// loader and the module fuzz target both go through here.
 std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data);
-// Whether the module file loads.
-bool LanguageModuleLoads(const std::string& moduleFile);
-
-// The module file that a start with the override `code` would use: the first
-// of its candidates (beside the program, then in `dataFolder`) that loads;
-// "" when none does.
-std::string FindLanguageModule(std::string_view programFile, std::string_view code,
-                               std::string_view dataFolder);
 
 // Chooses the language resources for this process and installs them in
 // `app`: the module's translator, or for German the German texts of Qt's own

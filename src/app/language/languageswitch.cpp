@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#include <QTranslator>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -130,7 +131,8 @@ SwitchResult SwitchLanguage(const QString& languageButtonCaption, LanguageSwitch
     const std::string_view code = english ? kEnglishCode : kGermanCode;
     if (setup.dataFolder.empty())
         setup.dataFolder = LanguageDataFolder(program);
-    if (english && FindLanguageModule(program, code, setup.dataFolder).empty()) {
+    const auto loads = [](const std::string& module) { return bool(LoadLanguageModule(module)); };
+    if (english && ChooseLanguageModule(program, code, {}, setup.dataFolder, loads).empty()) {
         // Every place it was looked for: beside the program, and where an
         // installed program keeps it.
         std::string places;

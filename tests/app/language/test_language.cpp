@@ -13,10 +13,12 @@
 #include "testhelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -521,6 +523,31 @@ private slots:
         QVERIFY(disabledMeanwhile);
         QCOMPARE(shownOver, QString("35"));
         QCOMPARE(focal->text(), QString("35"));
+    }
+
+    // The real error box shows its text as it is: a folder named with markup
+    // is not rendered.
+    void errorBoxShowsPlainText() {
+        const ErrorPresenter previous = SetErrorPresenter({});
+        QMessageBox* shown = nullptr;
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box;
+                format = box->textFormat();
+                text = box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        ShowErrorBox("Das englische Sprachmodul fehlt oder ist beschädigt: /opt/<b>bold</b>/x.ENU");
+        SetErrorPresenter(previous);
+        QVERIFY(shown);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(text, QString("Das englische Sprachmodul fehlt oder ist beschädigt: "
+                               "/opt/<b>bold</b>/x.ENU."));
     }
 
     // The error texts of the button in the English window.
