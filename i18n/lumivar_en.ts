@@ -96,12 +96,12 @@
         <translation>the path is too long</translation>
     </message>
     <message>
-        <source>Die Sprache kann nicht umgeschaltet werden: der Pfad der laufenden Programmdatei kann nicht gelesen werden: %1</source>
-        <translation>The language cannot be switched: the path of the running program file cannot be read: %1</translation>
-    </message>
-    <message>
         <source>Das Programm konnte nicht neu gestartet werden: %1: %2</source>
         <translation>The program could not be restarted: %1: %2</translation>
+    </message>
+    <message>
+        <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist über ihren Pfad nicht erreichbar: %1</source>
+        <translation>The language cannot be switched: the running program file cannot be reached through its path: %1</translation>
     </message>
 </context>
 <context>

@@ -11,8 +11,10 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
+#include <climits>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +72,28 @@ char ToUpper(char c) {
 }
 char ToLower(char c) {
     return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Opens a file whatever the length of its path: one longer than the system
+// takes at once is reached folder by folder.
+int OpenAnyLength(const std::string& path, int flags) {
+    if (path.size() < PATH_MAX)
+        return ::open(path.c_str(), flags);
+    constexpr int kFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int folder = ::open(path.starts_with('/') ? "/" : ".", kFolder);
+    std::size_t start = 0;
+    for (std::size_t slash = 0; folder >= 0 && (slash = path.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        if (slash == start)
+            continue; // "//"
+        const int next = ::openat(folder, path.substr(start, slash - start).c_str(), kFolder);
+        ::close(folder);
+        folder = next;
+    }
+    const int fd = folder >= 0 ? ::openat(folder, path.c_str() + start, flags) : -1;
+    if (folder >= 0)
+        ::close(folder);
+    return fd;
 }
 
 } // namespace
@@ -189,7 +213,19 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
 
 std::string ProgramFilePath(std::error_code* error) {
     std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/self/exe", error ? *error : ignored).string();
+    std::error_code& failure = error != nullptr ? *error : ignored;
+    namespace fs = std::filesystem;
+    fs::path path = fs::read_symlink("/proc/self/exe", failure);
+    // The system tells no path longer than 4 KiB: then the name the program
+    // was started by, from the folder it was started in, when it leads to the
+    // running file.
+    const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    struct stat self {}, named {};
+    if (failure == std::errc::filename_too_long && started != nullptr &&
+        ::stat("/proc/self/exe", &self) == 0 && ::stat(started, &named) == 0 &&
+        self.st_dev == named.st_dev && self.st_ino == named.st_ino)
+        path = (fs::current_path(failure) / started).lexically_normal();
+    return failure ? std::string() : path.string();
 }
 
 std::string LanguageDataFolder(std::string_view programFile) {
@@ -216,7 +252,7 @@ std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data) {
 
 std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
     // Only a plain file: never waits on a pipe or device.
-    const int fd = ::open(moduleFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = OpenAnyLength(moduleFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)

@@ -76,8 +76,9 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
                                  const std::function<bool(const std::string&)>& tryLoad);
 
 // The full path of the running program file, as the system reports it
-// (/proc/self/exe); empty, with the reason in `error`, when it cannot be read
-// (the system tells no path longer than 4 KiB).
+// (/proc/self/exe), or for a path longer than the system tells (4 KiB) the
+// path the program was started by; empty, with the reason in `error`, when
+// neither can be read.
 std::string ProgramFilePath(std::error_code* error = nullptr);
 
 // The data folder of an installed program file (<prefix>/share/lumivar

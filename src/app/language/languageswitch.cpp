@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTranslator>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -84,9 +85,9 @@ QString ErrorReason(std::error_code error) {
 QString SwitchResult::message() const {
     switch (failed) {
     case Failed::ProgramPath:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: der "
-                                               "Pfad der laufenden Programmdatei kann nicht "
-                                               "gelesen werden: %1"))
+        return Tr(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die "
+                                               "laufende Programmdatei ist über ihren Pfad nicht "
+                                               "erreichbar: %1"))
             .arg(ErrorReason(error));
     case Failed::ProgramFile:
         return Tr(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die "
@@ -123,6 +124,9 @@ SwitchResult SwitchLanguage(const QString& languageButtonCaption, LanguageSwitch
         if (error)
             return fail(Failed::ProgramPath, {}, error);
     }
+    // The system starts no program by a path longer than it takes at once.
+    if (setup.reportedProgram.size() >= PATH_MAX)
+        return fail(Failed::ProgramPath, {}, std::make_error_code(std::errc::filename_too_long));
     const std::string program = ProgramToRestart(setup.reportedProgram, setup.runningProgram);
     if (program.empty())
         return fail(Failed::ProgramFile, setup.reportedProgram);

@@ -31,7 +31,7 @@ struct LanguageSwitchSetup {
 struct SwitchResult {
     enum class Failed {
         Nothing,
-        ProgramPath, // the path of the running program cannot be read: `error`
+        ProgramPath, // the running program cannot be reached by its path: `error`
         ProgramFile, // no executable program file at `path` any more
         Module,      // the English module loads from none of `path` (", " between)
         Store,       // the override could not be stored in `path`: `error`

@@ -66,7 +66,7 @@ bool Unquote(std::string_view text, std::size_t& pos, std::string& out) {
                 return false;
             out += static_cast<char>(hex(text[pos + 1]) * 16 + hex(text[pos + 2]));
             pos += 2;
-        } else if (const std::size_t at = kEscaped.find(text[pos]);
+        } else if (const std::size_t at = kEscaped.rfind(text[pos]);
                    at != std::string_view::npos && at % 2 == 1) {
             out += kEscaped[at - 1];
         } else {
@@ -297,7 +297,9 @@ std::error_code Save(const std::string& file, const std::string& content, bool e
     if (ok && !exists)
         ok = save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ok = ok && save.write(content.data(), qint64(content.size())) == qint64(content.size());
-    ok = ok && save.commit();
+    // commit() does not look at the error of its own flush (a full disk):
+    // flushed here, so that a failed write never replaces the file.
+    ok = ok && save.flush() && save.commit();
     return ok ? std::error_code() : LastError();
 }
 

@@ -31,7 +31,7 @@ set -euo pipefail
 program=$1
 module=$2
 reaper=$3
-dieatstart=$4
+dieatstart=$(realpath "$4")
 
 fail() {
     echo "FAIL: $*" >&2

@@ -26,6 +26,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -365,6 +366,34 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QCOMPARE(install("ENU"), std::string()); // and does not wait for a writer
         QVERIFY(QFile::remove(path));
+    }
+
+    // A program deeper than the system takes a path at once (4 KiB) finds
+    // the module beside it.
+    void moduleBesideAProgramWithALongPath() {
+        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
+        QVERIFY(module.open(QIODevice::ReadOnly));
+        const QByteArray content = module.readAll();
+        const std::string name(200, 'd');
+        std::string path = QFile::encodeName(dir.path()).toStdString();
+        int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY);
+        for (int depth = 0; depth < 25 && folder >= 0; ++depth) {
+            ::mkdirat(folder, name.c_str(), 0700);
+            const int next = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY);
+            ::close(folder);
+            folder = next;
+            path += "/" + name;
+        }
+        QVERIFY(folder >= 0 && path.size() > PATH_MAX);
+        const int fd = ::openat(folder, "lumivar.ENU", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, content.constData(), std::size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
+        ::close(folder);
+        RemoveTranslators();
+        QCOMPARE(InstallLanguageResources(*qApp, path + "/lumivar", "ENU", {"", "", "C"}, {}),
+                 path + "/lumivar.ENU");
+        QCOMPARE(FaultText(FaultKind::Overflow), QString("Floating point overflow"));
     }
 
     void userLanguageChoosesTheModuleWithoutOverride() {
