@@ -90,10 +90,10 @@ int main(int argc, char* argv[]) {
         // a language module is chosen (languagemodule.h). This runs before
         // the window is created.
         lumivar::InstallLanguageResources(app);
+        lumivar::LumivarWindow window;
         // Tells the instance whose language button started this one when
         // this window is up.
-        lumivar::ReportReadyWhenShown(app);
-        lumivar::LumivarWindow window;
+        lumivar::ReportReadyWhenShown(window);
         QObject::connect(&window, &lumivar::LumivarWindow::languageButtonClicked, &window,
                          [](const QString& caption) {
                              if (const auto result = lumivar::SwitchLanguage(caption))

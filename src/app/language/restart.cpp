@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "restart.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -69,18 +68,18 @@ int Spawn(const std::string& programFile, std::vector<std::string> environment, 
     return error;
 }
 
-// Writes the handshake once the first window has been painted.
+// Writes the handshake once the window has been painted.
 class ReadyReporter : public QObject {
 public:
-    ReadyReporter(int fd, QObject* parent) : QObject(parent), fd_(fd) {}
+    ReadyReporter(int fd, QObject* window) : QObject(window), fd_(fd) {}
     ~ReadyReporter() override {
         if (fd_ >= 0)
-            ::close(fd_); // ends without a word: not ready
+            ::close(fd_); // the window is gone unpainted: not ready
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (fd_ >= 0 && event->type() == QEvent::Paint && watched->isWidgetType())
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (fd_ >= 0 && event->type() == QEvent::Paint)
             QTimer::singleShot(0, this, &ReadyReporter::report); // after the paint is out
         return false;
     }
@@ -98,7 +97,7 @@ private:
         }
         ::close(fd_);
         fd_ = -1;
-        QCoreApplication::instance()->removeEventFilter(this);
+        parent()->removeEventFilter(this);
     }
 
     int fd_;
@@ -195,7 +194,7 @@ RestartOutcome StartNewInstance(const std::string& programFile,
     return outcome.value_or(RestartOutcome{Kind::Abandoned, 0, pid});
 }
 
-void ReportReadyWhenShown(QCoreApplication& app) {
+void ReportReadyWhenShown(QObject& window) {
     const QByteArray value = qgetenv(kReadyVariable);
     if (value.isEmpty())
         return;
@@ -206,7 +205,7 @@ void ReportReadyWhenShown(QCoreApplication& app) {
     if (!ok || fd <= 2 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))
         return;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    app.installEventFilter(new ReadyReporter(fd, &app));
+    window.installEventFilter(new ReadyReporter(fd, &window));
 }
 
 } // namespace lumivar

@@ -5,7 +5,7 @@
 //
 // The new instance is started straight from this process (no shell) with no
 // arguments. It inherits the write end of a pipe, named by the environment
-// variable LUMIVAR_READY_FD, and writes "ready\n" there once its first window
+// variable LUMIVAR_READY_FD, and writes "ready\n" there once its main window
 // has been painted. Until then this instance waits with its event loop
 // running: only a new instance that is ready lets this one end.
 #pragma once
@@ -14,7 +14,7 @@
 #include <string>
 #include <sys/types.h>
 
-class QCoreApplication;
+class QObject;
 
 namespace lumivar {
 
@@ -52,9 +52,10 @@ inline constexpr std::chrono::milliseconds kReadyPatience{30000};
 RestartOutcome StartNewInstance(const std::string& programFile,
                                 std::chrono::milliseconds patience = kReadyPatience);
 
-// In an instance started by StartNewInstance: reports readiness once the
-// first window has been painted. Does nothing in any other instance. Call it
-// once at start, before the window is shown.
-void ReportReadyWhenShown(QCoreApplication& app);
+// In an instance started by StartNewInstance: reports readiness once
+// `window` (the main window: no error box, no other window) has been
+// painted; when it goes unpainted, the pipe is closed without a word. Does
+// nothing in any other instance. Call it once, before the window is shown.
+void ReportReadyWhenShown(QObject& window);
 
 } // namespace lumivar

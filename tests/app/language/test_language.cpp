@@ -658,18 +658,22 @@ private slots:
     }
 
     // An instance started by StartNewInstance writes the handshake once its
-    // first window has been painted, then closes the inherited pipe, and
-    // passes no pipe on.
+    // main window has been painted (not another window before it), then
+    // closes the inherited pipe, and passes no pipe on.
     void newInstanceReportsWhenItsWindowIsUp() {
         int ends[2];
         QCOMPARE(::pipe(ends), 0);
         qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
-        ReportReadyWhenShown(*qApp);
+        QWidget window;
+        ReportReadyWhenShown(window);
         QVERIFY(!qEnvironmentVariableIsSet("LUMIVAR_READY_FD"));
         pollfd readEnd{ends[0], POLLIN, 0};
+        QWidget box; // an error box at start
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::qWait(100);
         QCOMPARE(::poll(&readEnd, 1, 0), 0); // not yet
 
-        QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(::poll(&readEnd, 1, 0), 1);
@@ -677,6 +681,20 @@ private slots:
         char message[16] = {};
         QCOMPARE(::read(ends[0], message, sizeof message), ssize_t(6));
         QCOMPARE(QByteArray(message), QByteArray("ready\n"));
+        ::close(ends[0]);
+    }
+
+    // A window that goes before it is painted closes the pipe without a word.
+    void newInstanceWithoutWindowSaysNothing() {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
+        {
+            QWidget window;
+            ReportReadyWhenShown(window);
+        }
+        char byte;
+        QCOMPARE(::read(ends[0], &byte, 1), ssize_t(0));
         ::close(ends[0]);
     }
 };
