@@ -8,11 +8,11 @@ Usage: wayland_e2e.py WESTON PROGRAM APP_ID
 Starts a private weston (--backend=headless-backend.so) and the program with
 QT_QPA_PLATFORM=wayland, and waits until the program reports its first paint
 (it writes "ready" on the pipe named by LUMIVAR_READY_FD). Then checks, from
-the client's Wayland protocol log (WAYLAND_DEBUG=client), that its toplevel has the title
-"Lumivar", the app id APP_ID (the desktop entry's name) and the fixed size
-530 x 239, and that the program wrote nothing else to standard error: no
-warning of Qt's Wayland platform plugin. Everything it started is ended on
-every way out.
+the client's Wayland protocol log (WAYLAND_DEBUG=client), that its toplevel
+has the title "Lumivar", the app id APP_ID (the desktop entry's name) and the
+fixed size 530 x 239, and that the program wrote nothing else to standard
+error: no warning of Qt's Wayland platform plugin. Everything it started is
+ended on every way out.
 """
 import os
 import re
