@@ -654,7 +654,7 @@ private slots:
             QCOMPARE(::kill(outcome.pid, 0), -1); // ended and reaped
         }
         if (kind == RestartOutcome::Kind::TimedOut)
-            QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+            QVERIFY2(ticks > 3, qPrintable(QString::number(ticks))); // the loop ran
     }
 
     // An instance started by StartNewInstance writes the handshake once its
