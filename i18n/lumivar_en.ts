@@ -64,10 +64,6 @@
         <translation>input/output error</translation>
     </message>
     <message>
-        <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist nicht mehr da oder wurde ersetzt: %1</source>
-        <translation>The language cannot be switched: the running program file is gone or was replaced: %1</translation>
-    </message>
-    <message>
         <source>Das englische Sprachmodul fehlt oder ist beschädigt: %1</source>
         <translation>The English language module is missing or damaged: %1</translation>
     </message>
@@ -102,6 +98,10 @@
     <message>
         <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist über ihren Pfad nicht erreichbar: %1</source>
         <translation>The language cannot be switched: the running program file cannot be reached through its path: %1</translation>
+    </message>
+    <message>
+        <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist nicht mehr da, und an ihrem Pfad ist keine ausführbare Datei: %1</source>
+        <translation>The language cannot be switched: the running program file is gone, and no executable file is at its path: %1</translation>
     </message>
 </context>
 <context>

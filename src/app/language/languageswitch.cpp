@@ -91,8 +91,8 @@ QString SwitchResult::message() const {
             .arg(ErrorReason(error));
     case Failed::ProgramFile:
         return Tr(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die "
-                                               "laufende Programmdatei ist nicht mehr da oder "
-                                               "wurde ersetzt: %1"))
+                                               "laufende Programmdatei ist nicht mehr da, und an "
+                                               "ihrem Pfad ist keine ausführbare Datei: %1"))
             .arg(Path(path));
     case Failed::Module:
         return Tr(QT_TRANSLATE_NOOP("Lumivar",
