@@ -64,10 +64,6 @@
         <translation>input/output error</translation>
     </message>
     <message>
-        <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist nicht mehr da oder wurde ersetzt: %1</source>
-        <translation>The language cannot be switched: the running program file is gone or was replaced: %1</translation>
-    </message>
-    <message>
         <source>Das englische Sprachmodul fehlt oder ist beschädigt: %1</source>
         <translation>The English language module is missing or damaged: %1</translation>
     </message>
@@ -76,8 +72,36 @@
         <translation>The language setting could not be saved: %1: %2</translation>
     </message>
     <message>
-        <source>Das Programm konnte nicht neu gestartet werden: %1</source>
-        <translation>The program could not be restarted: %1</translation>
+        <source>die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1</source>
+        <translation>the new instance ended before its window with exit code %1</translation>
+    </message>
+    <message>
+        <source>die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet</source>
+        <translation>the new instance was ended by signal %1 before its window</translation>
+    </message>
+    <message>
+        <source>die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und wurde beendet</source>
+        <translation>the new instance showed no window within %1 seconds and was ended</translation>
+    </message>
+    <message>
+        <source>die Datei ist schreibgeschützt</source>
+        <translation>the file is write-protected</translation>
+    </message>
+    <message>
+        <source>der Pfad ist zu lang</source>
+        <translation>the path is too long</translation>
+    </message>
+    <message>
+        <source>Das Programm konnte nicht neu gestartet werden: %1: %2</source>
+        <translation>The program could not be restarted: %1: %2</translation>
+    </message>
+    <message>
+        <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist über ihren Pfad nicht erreichbar: %1</source>
+        <translation>The language cannot be switched: the running program file cannot be reached through its path: %1</translation>
+    </message>
+    <message>
+        <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist nicht mehr da, und an ihrem Pfad ist keine ausführbare Datei: %1</source>
+        <translation>The language cannot be switched: the running program file is gone, and no executable file is at its path: %1</translation>
     </message>
 </context>
 <context>

@@ -41,7 +41,7 @@ void StoreRewrite(benchmark::State& state) {
         state.PauseTiming();
         std::ofstream(store, std::ios::binary | std::ios::trunc) << content;
         state.ResumeTiming();
-        if (lumivar::WriteLocaleOverride(store, "/usr/bin/lumivar", "DEU") != 0)
+        if (lumivar::WriteLocaleOverride(store, "/usr/bin/lumivar", "DEU"))
             state.SkipWithError("write failed");
     }
     fs::remove_all(root);

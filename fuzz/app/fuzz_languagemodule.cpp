@@ -1,15 +1,16 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // Fuzzes the loading of a language module through the program's own step
-// (ModuleTranslator::loadData: the structure check, QTranslator::load, the
+// (LanguageModuleFromData: the structure check, QTranslator::load, the
 // rule that a module without texts does not load, the buffer kept), and for
 // what loads, every text of the window is looked up in it. Qt itself is not
 // instrumented, so the module's bytes lie between two inaccessible pages:
 // right after the first on odd sizes, right before the last on even ones. A
 // lookup that reads before or past the module faults at once.
-#include "moduletranslator.h"
+#include "languagemodule.h"
 
 #include <QByteArray>
+#include <QTranslator>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,15 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GuardedBuffer buffer(size); // outlives the translator that reads it
     if (size > 0)
         std::memcpy(buffer.data(), data, size);
-    lumivar::ModuleTranslator translator;
     // Not copied: the translator reads the guarded bytes themselves.
-    if (!translator.loadData(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()), qsizetype(size))))
+    const auto translator = lumivar::LanguageModuleFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()), qsizetype(size)));
+    if (!translator)
         return 0;
     for (const auto& text : kTexts) {
-        translator.translate(text[0], text[1]);
-        translator.translate(text[0], text[1], "comment");
-        translator.translate(text[0], text[1], nullptr, 2);
+        translator->translate(text[0], text[1]);
+        translator->translate(text[0], text[1], "comment");
+        translator->translate(text[0], text[1], nullptr, 2);
     }
     return 0;
 }

@@ -128,8 +128,18 @@ LumivarWindow::LumivarWindow(QWidget* parent)
     };
     for (const auto& [button, which] : buttons)
         connect(button, &QPushButton::clicked, this, [this, which] { form_.ClickButton(which); });
-    connect(ui_->ButtonLanguage, &QPushButton::clicked, this,
-            &LumivarWindow::languageButtonClicked);
+    // Disabled while the switch runs (the window stays responsive meanwhile);
+    // the focus comes back when nothing else took it.
+    connect(ui_->ButtonLanguage, &QPushButton::clicked, this, [this] {
+        QPushButton* button = ui_->ButtonLanguage;
+        const bool hadFocus = button->hasFocus();
+        button->setEnabled(false);
+        const QWidget* movedTo = focusWidget();
+        emit languageButtonClicked(button->text());
+        button->setEnabled(true);
+        if (hadFocus && focusWidget() == movedTo)
+            button->setFocus();
+    });
 
     form_.SetObserver(this);
     form_.SetFaultHandler(ShowFault);

@@ -49,9 +49,10 @@ public:
     QMenu* resultMenu(QLineEdit* box);
 
 signals:
-    // ButtonLanguage was clicked. The language switch connects here; without
-    // a connection the button does nothing.
-    void languageButtonClicked();
+    // ButtonLanguage was clicked, with its caption; the button is disabled
+    // until the connected handler returns. The language switch connects here;
+    // without a connection the button does nothing.
+    void languageButtonClicked(const QString& caption);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "errorbox.h"
 #include "languagemodule.h"
 #include "languageswitch.h"
+#include "restart.h"
 #include "lumivar.xpm"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
@@ -18,7 +19,6 @@
 
 #include <QIcon>
 #include <QPixmap>
-#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -90,15 +90,17 @@ int main(int argc, char* argv[]) {
         // a language module is chosen (languagemodule.h). This runs before
         // the window is created.
         lumivar::InstallLanguageResources(app);
+        lumivar::LumivarWindow window;
         // Tells the instance whose language button started this one when
         // this window is up.
-        lumivar::ReportReadyWhenShown(app);
-        lumivar::LumivarWindow window;
-        const auto* languageButton =
-            window.findChild<QPushButton*>(QStringLiteral("ButtonLanguage"));
-        QObject::connect(
-            &window, &lumivar::LumivarWindow::languageButtonClicked, &window,
-            [languageButton] { lumivar::ButtonLanguageClick(languageButton->text()); });
+        lumivar::ReportReadyWhenShown(window);
+        QObject::connect(&window, &lumivar::LumivarWindow::languageButtonClicked, &window,
+                         [](const QString& caption) {
+                             if (const auto result = lumivar::SwitchLanguage(caption))
+                                 QApplication::exit(0); // the new instance is up
+                             else
+                                 lumivar::ShowErrorBox(result.message());
+                         });
         window.show();
         QApplication::exec();
     } catch (const std::exception& exception) {

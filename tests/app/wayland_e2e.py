@@ -7,12 +7,12 @@ Usage: wayland_e2e.py WESTON PROGRAM APP_ID
 
 Starts a private weston (--backend=headless-backend.so) and the program with
 QT_QPA_PLATFORM=wayland, and waits until the program reports its first paint
-(it closes the pipe named by LUMIVAR_READY_FD). Then checks, from the client's
-Wayland protocol log (WAYLAND_DEBUG=client), that its toplevel has the title
-"Lumivar", the app id APP_ID (the desktop entry's name) and the fixed size
-530 x 239, and that the program wrote nothing else to standard error: no
-warning of Qt's Wayland platform plugin. Everything it started is ended on
-every way out.
+(it writes "ready" on the pipe named by LUMIVAR_READY_FD). Then checks, from
+the client's Wayland protocol log (WAYLAND_DEBUG=client), that its toplevel
+has the title "Lumivar", the app id APP_ID (the desktop entry's name) and the
+fixed size 530 x 239, and that the program wrote nothing else to standard
+error: no warning of Qt's Wayland platform plugin. Everything it started is
+ended on every way out.
 """
 import os
 import re
@@ -76,7 +76,7 @@ def main():
         os.close(ready_write)
         started = time.monotonic()
         readable, _, _ = select.select([ready_read], [], [], WAIT_S)
-        ready = bool(readable) and os.read(ready_read, 1) == b""
+        ready = bool(readable) and os.read(ready_read, 16).startswith(b"ready")
         os.close(ready_read)
         painted_after = time.monotonic() - started
         if not ready:

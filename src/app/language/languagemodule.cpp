@@ -3,13 +3,19 @@
 #include "languagemodule.h"
 
 #include "localestore.h"
-#include "moduletranslator.h"
+#include "modulecheck.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdlib>
-#include <limits.h>
+#include <climits>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef LUMIVAR_DATA_FROM_BIN
@@ -18,6 +24,12 @@
 
 namespace lumivar {
 namespace {
+
+// A translator that keeps the module's bytes it reads its texts from.
+struct ModuleTranslator : QTranslator {
+    explicit ModuleTranslator(QByteArray bytes) : data(std::move(bytes)) {}
+    const QByteArray data;
+};
 
 struct Abbreviation {
     std::string_view language; // ISO 639 code, lower case
@@ -60,6 +72,28 @@ char ToUpper(char c) {
 }
 char ToLower(char c) {
     return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Opens a file whatever the length of its path: one longer than the system
+// takes at once is reached folder by folder.
+int OpenAnyLength(const std::string& path, int flags) {
+    if (path.size() < PATH_MAX)
+        return ::open(path.c_str(), flags);
+    constexpr int kFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int folder = ::open(path.starts_with('/') ? "/" : ".", kFolder);
+    std::size_t start = 0;
+    for (std::size_t slash = 0; folder >= 0 && (slash = path.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        if (slash == start)
+            continue; // "//"
+        const int next = ::openat(folder, path.substr(start, slash - start).c_str(), kFolder);
+        ::close(folder);
+        folder = next;
+    }
+    const int fd = folder >= 0 ? ::openat(folder, path.c_str() + start, flags) : -1;
+    if (folder >= 0)
+        ::close(folder);
+    return fd;
 }
 
 } // namespace
@@ -123,15 +157,7 @@ std::string LanguageAbbreviation(const LocaleEnv& env) {
 }
 
 std::string LanguageModulePath(std::string_view programFile, std::string_view code) {
-    const std::size_t slash = programFile.find_last_of('/');
-    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    std::size_t dot = programFile.find_last_of('.');
-    if (dot == std::string_view::npos || dot <= nameStart)
-        dot = programFile.size(); // no extension: the code is appended
-    std::string path(programFile.substr(0, dot));
-    path += '.';
-    path += code;
-    return path;
+    return std::filesystem::path(programFile).replace_extension(code).string();
 }
 
 std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
@@ -166,10 +192,7 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
             paths.push_back(folder + LanguageModulePath(fileName, code));
         }
         for (std::string& path : paths) {
-            bool repeat = false;
-            for (const std::string& known : candidates)
-                repeat = repeat || known == path;
-            if (!repeat)
+            if (std::find(candidates.begin(), candidates.end(), path) == candidates.end())
                 candidates.push_back(std::move(path));
         }
     }
@@ -188,18 +211,21 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
     return {};
 }
 
-std::string ProgramFilePath() {
-    std::string path(PATH_MAX, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (n < 0)
-            return {};
-        if (static_cast<std::size_t>(n) < path.size()) {
-            path.resize(static_cast<std::size_t>(n));
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+std::string ProgramFilePath(std::error_code* error) {
+    std::error_code ignored;
+    std::error_code& failure = error != nullptr ? *error : ignored;
+    namespace fs = std::filesystem;
+    fs::path path = fs::read_symlink("/proc/self/exe", failure);
+    // The system tells no path longer than 4 KiB: then the name the program
+    // was started by, from the folder it was started in, when it leads to the
+    // running file.
+    const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    struct stat self {}, named {};
+    if (failure == std::errc::filename_too_long && started != nullptr &&
+        ::stat("/proc/self/exe", &self) == 0 && ::stat(started, &named) == 0 &&
+        self.st_dev == named.st_dev && self.st_ino == named.st_ino)
+        path = (fs::current_path(failure) / started).lexically_normal();
+    return failure ? std::string() : path.string();
 }
 
 std::string LanguageDataFolder(std::string_view programFile) {
@@ -209,32 +235,38 @@ std::string LanguageDataFolder(std::string_view programFile) {
     return std::string(programFile.substr(0, slash + 1)) + LUMIVAR_DATA_FROM_BIN;
 }
 
-std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
-    auto translator = std::make_unique<ModuleTranslator>();
-    if (!translator->loadModule(moduleFile))
-        return nullptr;
-    return translator;
-}
-
 std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data) {
-    auto translator = std::make_unique<ModuleTranslator>();
-    if (!translator->loadData(std::move(data)))
+    // QTranslator follows the offsets in the file unchecked: only a module
+    // whose every lookup stays inside it is handed over. It reads straight
+    // from the buffer, which it keeps. A module without a single text counts
+    // as not loading.
+    auto translator = std::make_unique<ModuleTranslator>(std::move(data));
+    const QByteArray& bytes = translator->data;
+    if (!IsSafeLanguageModule(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                              std::size_t(bytes.size())) ||
+        !translator->load(reinterpret_cast<const uchar*>(bytes.constData()), int(bytes.size())) ||
+        translator->isEmpty())
         return nullptr;
     return translator;
 }
 
-bool LanguageModuleLoads(const std::string& moduleFile) {
-    return LoadLanguageModule(moduleFile) != nullptr;
-}
-
-std::string FindLanguageModule(std::string_view programFile, std::string_view code,
-                               std::string_view dataFolder) {
-    for (const std::string& candidate :
-         LanguageModuleCandidates(programFile, code, {}, dataFolder)) {
-        if (LanguageModuleLoads(candidate))
-            return candidate;
+std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
+    // Only a plain file: never waits on a pipe or device.
+    const int fd = OpenAnyLength(moduleFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
     }
-    return {};
+    struct stat info {};
+    constexpr off_t kMaxModuleSize = 64 * 1024 * 1024;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxModuleSize)
+        return nullptr;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return nullptr;
+    return LanguageModuleFromData(std::move(data));
 }
 
 std::string InstallLanguageResources(QCoreApplication& app) {
@@ -247,15 +279,16 @@ std::string InstallLanguageResources(QCoreApplication& app) {
 std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,
                                      const std::string& override, const LocaleEnv& env,
                                      const std::string& dataFolder) {
-    auto* module = new ModuleTranslator(&app);
-    const std::string chosen = ChooseLanguageModule(
-        programFile, override, env, dataFolder,
-        [module](const std::string& path) { return module->loadModule(path); });
-    if (!chosen.empty()) {
-        QCoreApplication::installTranslator(module);
+    std::unique_ptr<QTranslator> module;
+    const std::string chosen =
+        ChooseLanguageModule(programFile, override, env, dataFolder, [&module](const std::string& path) {
+            return bool(module = LoadLanguageModule(path));
+        });
+    if (module) {
+        module->setParent(&app);
+        QCoreApplication::installTranslator(module.release());
         return chosen;
     }
-    delete module;
     // German: the program's own texts, and Qt's German texts for its dialogs.
     auto* qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 class QCoreApplication;
@@ -75,26 +76,23 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
                                  const std::function<bool(const std::string&)>& tryLoad);
 
 // The full path of the running program file, as the system reports it
-// (/proc/self/exe); empty when it cannot be told.
-std::string ProgramFilePath();
+// (/proc/self/exe), or for a path longer than the system tells (4 KiB) the
+// path the program was started by; empty, with the reason in `error`, when
+// neither can be read.
+std::string ProgramFilePath(std::error_code* error = nullptr);
 
 // The data folder of an installed program file (<prefix>/share/lumivar
 // reached from <prefix>/bin), or "" when the path has no folder.
 std::string LanguageDataFolder(std::string_view programFile);
 
-// The translator of a module file, or null when it does not load (no plain
-// file, a structure that fails IsSafeLanguageModule, or no text in it).
+// The translator of a module file, or null when it does not load: no plain
+// file of at most 64 MiB, a structure that fails IsSafeLanguageModule, or no
+// text in it. The file is opened by its bytes, any path.
 std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile);
-// The same for a module's bytes, which the translator keeps.
+// The same for a module's bytes, which the translator reads in place and
+// keeps (bytes from QByteArray::fromRawData must outlive it). The program's
+// loader and the module fuzz target both go through here.
 std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data);
-// Whether the module file loads.
-bool LanguageModuleLoads(const std::string& moduleFile);
-
-// The module file that a start with the override `code` would use: the first
-// of its candidates (beside the program, then in `dataFolder`) that loads;
-// "" when none does.
-std::string FindLanguageModule(std::string_view programFile, std::string_view code,
-                               std::string_view dataFolder);
 
 // Chooses the language resources for this process and installs them in
 // `app`: the module's translator, or for German the German texts of Qt's own

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # The language button end to end, on a real X display (run under xvfb-run):
 #
-#   language_switch_e2e.sh PROGRAM MODULE REAPER
+#   language_switch_e2e.sh PROGRAM MODULE REAPER DIEATSTART
 #
 # PROGRAM and its English MODULE are copied into a folder whose path holds
 # blanks, quotes, "$", an umlaut, a byte that is no UTF-8 and a control byte.
@@ -14,11 +14,15 @@
 # button is; clicking there stores "DEU" and brings back the German window.
 # With LANG=en_US.UTF-8 the first window is English, "Deutsch" gives German
 # and "English" there English again; with en_GB.UTF-8 the first window is
-# English. Last, the faults through the real button: a config folder that
-# cannot be made, the store's lock held by another process, a damaged module,
-# the program file replaced while running, a read-only and a full config
-# folder: each shows the error box of the running instance, which keeps its
-# window and values, starts nothing and writes nothing.
+# English. A program file replaced while it runs (an upgrade) restarts into
+# the new file. Last, the faults through the real button: a config folder
+# that cannot be made, the store's lock held by another process, a damaged
+# module, a new instance that dies at start (DIEATSTART preloaded, armed once
+# the first window is up), a write-protected store file (run without the
+# capability to override file modes), a missing module in a folder whose name
+# is markup, a read-only and a full config folder: each shows the error box of
+# the running instance, which keeps its window and values and leaves the store
+# as it was.
 #
 # REAPER (tests/app/language/reaper.cpp) runs the program as a subreaper, so the
 # detached new instances become its children and their exit codes are seen.
@@ -27,6 +31,7 @@ set -euo pipefail
 program=$1
 module=$2
 reaper=$3
+dieatstart=$(realpath "$4")
 
 fail() {
     echo "FAIL: $*" >&2
@@ -266,11 +271,14 @@ cp "$store" "$tmp/store-before"
 start_run
 read -r w p < <(wait_new_window "")
 type_value "$w"
-flock "$XDG_CONFIG_HOME/Borland" sleep 120 &
+# The lock's holder is the process that is killed: no child of it keeps the
+# lock, or this script's output, open.
+(exec 9<"$XDG_CONFIG_HOME/Borland" && flock 9 && exec sleep 120) &
 holder=$!
 sleep 0.5
 expect_error_box "$w" "$p" "$shots/fault-locked.png"
 kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
 cmp -s "$store" "$tmp/store-before" || fail "locked: the store changed"
 
 # 6c. A damaged English module beside the program.
@@ -280,14 +288,66 @@ expect_error_box "$w" "$p" "$shots/fault-damaged-module.png"
 cp "$tmp/module" "$dir/lumivar.ENU"
 cmp -s "$store" "$tmp/store-before" || fail "damaged module: the store changed"
 
-# 6d. The program file replaced while it runs (an upgrade renames a new file
-#     over it).
+# 6d. A new instance that dies at start: the old one keeps its window, and
+#     the store is put back.
+stop_run "$p"
+export LUMIVAR_E2E_DIE="$tmp/die-armed"
+LD_PRELOAD=$dieatstart start_run
+read -r w p < <(wait_new_window "")
+type_value "$w"
+: >"$LUMIVAR_E2E_DIE"
+expect_error_box "$w" "$p" "$shots/fault-new-instance-dies.png"
+cmp -s "$store" "$tmp/store-before" || fail "new instance died: the store was not put back"
+stop_run "$p"
+unset LUMIVAR_E2E_DIE
+
+# 6e. The program file replaced while it runs (an upgrade renames a new file
+#     over it): the switch starts the new file.
+start_run
+read -r w p < <(wait_new_window "")
 cp "$exe" "$exe.new" && mv "$exe.new" "$exe"
-expect_error_box "$w" "$p" "$shots/fault-program-replaced.png"
-cmp -s "$store" "$tmp/store-before" || fail "replaced program: the store changed"
+old=$p
+click_language_button "$w"
+read -r w p < <(wait_new_window "$old")
+[[ $(wait_exit "$old") == "exit 0" ]] || fail "upgrade: the old instance did not end with 0"
+[[ $(stat -L -c %i "/proc/$p/exe") == $(stat -c %i "$exe") ]] ||
+    fail "upgrade: the new instance does not run the new file"
+grep -qxF -- "$value_line" "$store" || fail "upgrade: ENU not stored under the program path"
 stop_run "$p"
 
-# 6e/f. A read-only config folder and a full 64 KiB one, each a tmpfs in a
+# 6f. A write-protected store file, the program run without the capability
+#     to override file modes (as root: dropped from the bounding set).
+cp "$tmp/store-before" "$store"
+chmod 0444 "$store"
+nocap=()
+if [[ $(id -u) -eq 0 ]]; then
+    nocap=(setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search --)
+fi
+: >"$exits"
+"${nocap[@]}" "$reaper" "$exits" "$exe" &
+reaper_pid=$!
+read -r w p < <(wait_new_window "")
+type_value "$w"
+expect_error_box "$w" "$p" "$shots/fault-write-protected.png"
+cmp -s "$store" "$tmp/store-before" || fail "write-protected: the store changed"
+[[ $(stat -c %a "$store") == 444 ]] || fail "write-protected: the store's mode changed"
+stop_run "$p"
+chmod 0644 "$store"
+
+# 6g. The English module missing in a folder whose name is markup: the box
+#     shows the name as it is (look at the shot).
+markup="$tmp/<b>bold</b> <img src=\"/usr/share/pixmaps/debian-logo.png\">"
+mkdir -p "$markup"
+cp "$program" "$markup/lumivar"
+saved_exe=$exe
+exe="$markup/lumivar"
+start_run
+read -r w p < <(wait_new_window "")
+expect_error_box "$w" "$p" "$shots/fault-markup-folder.png"
+stop_run "$p"
+exe=$saved_exe
+
+# 6h/i. A read-only config folder and a full 64 KiB one, each a tmpfs in a
 #       mount namespace of the program's own (needs root or user namespaces).
 if unshare -rm true 2>/dev/null || unshare -m true 2>/dev/null; then
     ns=(unshare -m)

@@ -8,20 +8,25 @@
 #include "languagemodule.h"
 #include "languageswitch.h"
 #include "localestore.h"
+#include "restart.h"
 #include "lumivarwindow.h"
 #include "testhelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <csignal>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -36,6 +41,7 @@
 using namespace lumivar;
 
 Q_DECLARE_METATYPE(lumivar::FaultKind)
+Q_DECLARE_METATYPE(lumivar::RestartOutcome::Kind)
 
 namespace {
 
@@ -54,7 +60,146 @@ void RemoveTranslators() {
         delete translator; // also takes it out of the application
 }
 
+void PutFile(const std::string& path, const QByteArray& content) {
+    QFile file(QFile::decodeName(path.c_str()));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// A bash script, executable.
+void PutScript(const QString& path, const QString& body) {
+    PutFile(QFile::encodeName(path).toStdString(), "#!/bin/bash\n" + body.toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The language button's handler as the program has it (main.cpp).
+bool SwitchOrShowError(const QString& caption, const LanguageSwitchSetup& setup) {
+    const SwitchResult result = SwitchLanguage(caption, setup);
+    if (!result)
+        ShowErrorBox(result.message());
+    return bool(result);
+}
+
+// What the language button's test has before the click: a program file with
+// the English module beside it, a store holding another program's value, a
+// stand-in for the new instance that gets ready. A row's Arrange function
+// then puts its fault in.
+struct ButtonScene {
+    QTemporaryDir root;
+    std::string folder = QFile::encodeName(root.path()).toStdString();
+    std::string program = folder + "/lumivar";
+    LanguageSwitchSetup setup;
+    RestartOutcome outcome{RestartOutcome::Kind::Ready, 0, -1};
+    std::string other = "ENU"; // the other program's value afterwards
+    bool otherSurvives = true;
+    pid_t holder = -1;
+
+    ButtonScene() {
+        PutFile(program, "#!/bin/sh\n");
+        ::chmod(program.c_str(), 0755);
+        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
+        QVERIFY(module.open(QIODevice::ReadOnly));
+        PutFile(program + ".ENU", module.readAll());
+        setup.reportedProgram = program;
+        setup.runningProgram = program;
+        setup.storeFile = folder + "/config/Borland/Locales";
+        setup.dataFolder = folder + "/none";
+        QVERIFY(!WriteLocaleOverride(setup.storeFile, "/opt/other", "ENU"));
+    }
+    ~ButtonScene() { endHolder(); }
+    void endHolder() {
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+        holder = -1;
+    }
+    // The running program's file, no longer at the path.
+    void replaceRunningFile() {
+        const std::string running = folder + "/running";
+        QCOMPARE(::link(program.c_str(), running.c_str()), 0);
+        QCOMPARE(::unlink(program.c_str()), 0);
+        setup.runningProgram = running;
+        setup.reportedProgram = program + " (deleted)";
+    }
+};
+using Arrange = void (*)(ButtonScene&);
+
+void Nothing(ButtonScene&) {}
+void NoModule(ButtonScene& scene) {
+    QVERIFY(QFile::remove(QFile::decodeName((scene.program + ".ENU").c_str())));
+}
+void DamagedModule(ButtonScene& scene) {
+    QFile module(QFile::decodeName((scene.program + ".ENU").c_str()));
+    QVERIFY(module.resize(module.size() - 3));
+}
+// A package upgrade: a new file renamed over the running one.
+void ProgramReplaced(ButtonScene& scene) {
+    scene.replaceRunningFile();
+    PutFile(scene.program, "#!/bin/sh\n# new\n");
+    ::chmod(scene.program.c_str(), 0755);
+}
+void ReplacedByNothingExecutable(ButtonScene& scene) {
+    scene.replaceRunningFile();
+    PutFile(scene.program, "not a program");
+    ::chmod(scene.program.c_str(), 0644);
+}
+// The path gone; a file that merely carries the reported name is never
+// started.
+void FileNamedLikeTheDeletedProgram(ButtonScene& scene) {
+    scene.replaceRunningFile();
+    PutFile(scene.setup.reportedProgram, "#!/bin/sh\n");
+    ::chmod(scene.setup.reportedProgram.c_str(), 0755);
+}
+void SameFileBackUnderItsName(ButtonScene& scene) {
+    scene.setup.reportedProgram = scene.program + " (deleted)";
+}
+void ConfigFolderIsAFile(ButtonScene& scene) {
+    QVERIFY(QDir().mkpath(scene.root.path() + "/cfg"));
+    PutFile(scene.folder + "/cfg/Borland", {});
+    scene.setup.storeFile = scene.folder + "/cfg/Borland/Locales";
+    scene.other = "";
+}
+void LargeStore(ButtonScene& scene) {
+    QFile file(QFile::decodeName(scene.setup.storeFile.c_str()));
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    scene.otherSurvives = false;
+}
+void WriteProtectedStore(ButtonScene& scene) {
+    QCOMPARE(::chmod(scene.setup.storeFile.c_str(), 0444), 0);
+}
+// Another process holds the store folder's lock for as long as it lives.
+void StoreLocked(ButtonScene& scene) {
+    int ready[2] = {-1, -1};
+    QCOMPARE(::pipe(ready), 0);
+    scene.holder = ::fork();
+    if (scene.holder == 0) {
+        const int fd =
+            ::open((scene.folder + "/config/Borland").c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::close(ready[1]);
+        ::pause();
+        std::_Exit(0);
+    }
+    ::close(ready[1]);
+    char byte;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(0)); // the lock is taken
+    ::close(ready[0]);
+}
+void StartFails(ButtonScene& scene) {
+    scene.outcome = {RestartOutcome::Kind::NotStarted, ENOEXEC, -1};
+}
+void NewInstanceExits(ButtonScene& scene) {
+    scene.outcome = {RestartOutcome::Kind::Exited, 1, 4242};
+}
+void NewInstanceKilled(ButtonScene& scene) {
+    scene.outcome = {RestartOutcome::Kind::Killed, SIGSEGV, 4242};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Arrange)
 
 class LanguageTest : public QObject {
     Q_OBJECT
@@ -223,6 +368,34 @@ private slots:
         QVERIFY(QFile::remove(path));
     }
 
+    // A program deeper than the system takes a path at once (4 KiB) finds
+    // the module beside it.
+    void moduleBesideAProgramWithALongPath() {
+        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
+        QVERIFY(module.open(QIODevice::ReadOnly));
+        const QByteArray content = module.readAll();
+        const std::string name(200, 'd');
+        std::string path = QFile::encodeName(dir.path()).toStdString();
+        int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY);
+        for (int depth = 0; depth < 25 && folder >= 0; ++depth) {
+            ::mkdirat(folder, name.c_str(), 0700);
+            const int next = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY);
+            ::close(folder);
+            folder = next;
+            path += "/" + name;
+        }
+        QVERIFY(folder >= 0 && path.size() > PATH_MAX);
+        const int fd = ::openat(folder, "lumivar.ENU", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, content.constData(), std::size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
+        ::close(folder);
+        RemoveTranslators();
+        QCOMPARE(InstallLanguageResources(*qApp, path + "/lumivar", "ENU", {"", "", "C"}, {}),
+                 path + "/lumivar.ENU");
+        QCOMPARE(FaultText(FaultKind::Overflow), QString("Floating point overflow"));
+    }
+
     void userLanguageChoosesTheModuleWithoutOverride() {
         putEnglishModule();
         QCOMPARE(install("", {"", "", "en_US.UTF-8"}), program + ".ENU");
@@ -271,102 +444,43 @@ private slots:
 
     // The language button, table of its paths: the caption decides the
     // override; checks come first, and any failure shows the error box and
-    // leaves the store and the window as they were.
+    // leaves the store and the window as they were. Each row arranges its
+    // fault in a function of its own (ButtonScene below).
     void languageButton_data() {
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Arrange>("arrange");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("error");
         // clang-format off
-        QTest::newRow("German window") << "English" << "" << "ENU" << "";
-        QTest::newRow("English window") << "Deutsch" << "" << "DEU" << "";
-        QTest::newRow("not exactly English") << "english" << "" << "DEU" << "";
-        QTest::newRow("English module missing") << "English" << "no module" << "" << "Das englische Sprachmodul fehlt";
-        QTest::newRow("English module damaged") << "English" << "damaged module" << "" << "Das englische Sprachmodul fehlt";
-        QTest::newRow("German needs no module") << "Deutsch" << "no module" << "DEU" << "";
-        QTest::newRow("program file replaced") << "English" << "replaced" << "" << "Programmdatei ist nicht mehr da";
-        QTest::newRow("file named like the deleted program") << "Deutsch" << "deleted name" << "" << "Programmdatei ist nicht mehr da";
-        QTest::newRow("deleted, same file back under its name") << "Deutsch" << "deleted relinked" << "DEU" << "";
-        QTest::newRow("config folder is a file") << "English" << "folder is a file" << "" << "konnte nicht gespeichert werden";
-        QTest::newRow("store too large") << "English" << "large store" << "" << "die Datei ist zu groß";
-        QTest::newRow("store locked by another process") << "Deutsch" << "locked" << "" << "von einem anderen Programm gesperrt";
-        QTest::newRow("start fails") << "English" << "start fails" << "ENU" << "konnte nicht neu gestartet werden";
+        QTest::newRow("German window") << "English" << Arrange(Nothing) << "ENU" << "";
+        QTest::newRow("English window") << "Deutsch" << Arrange(Nothing) << "DEU" << "";
+        QTest::newRow("not exactly English") << "english" << Arrange(Nothing) << "DEU" << "";
+        QTest::newRow("English module missing") << "English" << Arrange(NoModule) << "" << "Das englische Sprachmodul fehlt";
+        QTest::newRow("English module damaged") << "English" << Arrange(DamagedModule) << "" << "Das englische Sprachmodul fehlt";
+        QTest::newRow("German needs no module") << "Deutsch" << Arrange(NoModule) << "DEU" << "";
+        QTest::newRow("program file replaced: the new file starts") << "English" << Arrange(ProgramReplaced) << "ENU" << "";
+        QTest::newRow("replaced by nothing executable") << "English" << Arrange(ReplacedByNothingExecutable) << "" << "Programmdatei ist nicht mehr da";
+        QTest::newRow("file named like the deleted program") << "Deutsch" << Arrange(FileNamedLikeTheDeletedProgram) << "" << "Programmdatei ist nicht mehr da";
+        QTest::newRow("deleted, same file back under its name") << "Deutsch" << Arrange(SameFileBackUnderItsName) << "DEU" << "";
+        QTest::newRow("config folder is a file") << "English" << Arrange(ConfigFolderIsAFile) << "" << "konnte nicht gespeichert werden";
+        QTest::newRow("store too large") << "English" << Arrange(LargeStore) << "" << "die Datei ist zu groß";
+        QTest::newRow("store write-protected") << "English" << Arrange(WriteProtectedStore) << "" << "die Datei ist schreibgeschützt";
+        QTest::newRow("store locked by another process") << "Deutsch" << Arrange(StoreLocked) << "" << "von einem anderen Programm gesperrt";
+        QTest::newRow("start fails") << "English" << Arrange(StartFails) << "" << "konnte nicht neu gestartet werden";
+        QTest::newRow("new instance ends before its window") << "English" << Arrange(NewInstanceExits) << "" << "Exit-Code 1";
+        QTest::newRow("new instance killed before its window") << "Deutsch" << Arrange(NewInstanceKilled) << "" << "Signal 11 (SIGSEGV)";
         // clang-format on
     }
     void languageButton() {
         QFETCH(QString, caption);
-        QFETCH(QString, fault);
+        QFETCH(Arrange, arrange);
         QFETCH(QString, stored);
         QFETCH(QString, error);
-        QTemporaryDir root;
-        const std::string folder = QFile::encodeName(root.path()).toStdString();
-        const std::string program = folder + "/lumivar";
-        {
-            QFile file(QFile::decodeName(program.c_str()));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("#!/bin/sh\n");
-        }
-        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
-        QVERIFY(module.open(QIODevice::ReadOnly));
-        QByteArray moduleData = module.readAll();
-        if (fault == "damaged module")
-            moduleData.truncate(moduleData.size() - 3);
-        if (fault != "no module") {
-            QFile beside(QFile::decodeName((program + ".ENU").c_str()));
-            QVERIFY(beside.open(QIODevice::WriteOnly));
-            beside.write(moduleData);
-        }
-
-        LanguageSwitchSetup setup;
-        setup.reportedProgram = program;
-        setup.runningProgram = program;
-        setup.storeFile = folder + "/config/Borland/Locales";
-        setup.dataFolder = folder + "/none";
-        QVERIFY(WriteLocaleOverride(setup.storeFile, "/opt/other", "ENU") == 0);
-        const std::string running = folder + "/running";
-        if (fault == "replaced") {
-            QVERIFY(QFile::copy(QFile::decodeName(program.c_str()),
-                                QFile::decodeName(running.c_str())));
-            setup.runningProgram = running; // a new file was renamed over it
-        } else if (fault == "deleted name") {
-            QVERIFY(QFile::copy(QFile::decodeName(program.c_str()),
-                                QFile::decodeName((program + " (deleted)").c_str())));
-            QCOMPARE(::link(program.c_str(), running.c_str()), 0);
-            QCOMPARE(::unlink(program.c_str()), 0);
-            setup.runningProgram = running;
-            setup.reportedProgram = program + " (deleted)";
-        } else if (fault == "deleted relinked") {
-            setup.reportedProgram = program + " (deleted)";
-        } else if (fault == "folder is a file") {
-            QVERIFY(QDir().mkpath(root.path() + "/cfg"));
-            QFile file(root.path() + "/cfg/Borland");
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            setup.storeFile = folder + "/cfg/Borland/Locales";
-        }
-        if (fault == "large store") {
-            QFile file(QFile::decodeName(setup.storeFile.c_str()));
-            QVERIFY(file.open(QIODevice::Append));
-            QVERIFY(file.resize(16 * 1024 * 1024 + 1));
-        }
+        ButtonScene scene;
+        QVERIFY(scene.root.isValid());
+        arrange(scene);
+        LanguageSwitchSetup& setup = scene.setup;
         const std::string before = ReadFile(setup.storeFile);
-
-        pid_t holder = -1;
-        int holderReady[2] = {-1, -1};
-        if (fault == "locked") {
-            QCOMPARE(::pipe(holderReady), 0);
-            holder = ::fork();
-            if (holder == 0) {
-                const int fd = ::open((folder + "/config/Borland").c_str(), O_RDONLY | O_DIRECTORY);
-                ::flock(fd, LOCK_EX);
-                ::close(holderReady[1]);
-                ::pause();
-                std::_Exit(0);
-            }
-            ::close(holderReady[1]);
-            char byte;
-            QCOMPARE(::read(holderReady[0], &byte, 1), 0); // the lock is taken
-            ::close(holderReady[0]);
-        }
 
         // The window with a value in it, and its real button.
         LumivarWindow window;
@@ -380,56 +494,110 @@ private slots:
         std::vector<std::string> started;
         setup.start = [&](const std::string& file) {
             started.push_back(file);
-            return fault != "start fails";
+            return scene.outcome;
         };
         bool ending = false;
         QObject::connect(&window, &LumivarWindow::languageButtonClicked, &window,
-                         [&] { ending = ButtonLanguageClick(button->text(), setup); });
+                         [&](const QString& text) { ending = SwitchOrShowError(text, setup); });
         QTest::mouseClick(button, Qt::LeftButton);
-        if (holder > 0) {
-            ::kill(holder, SIGKILL);
-            ::waitpid(holder, nullptr, 0);
-        }
+        scene.endHolder();
 
-        const std::string valueName = fault == "deleted relinked" ? program : setup.reportedProgram;
-        QCOMPARE(QString::fromStdString(ReadLocaleOverride(setup.storeFile, valueName)), stored);
-        if (fault != "large store")
-            QCOMPARE(ReadLocaleOverride(setup.storeFile, "/opt/other"),
-                     fault == "folder is a file" ? std::string() : std::string("ENU"));
+        QCOMPARE(QString::fromStdString(ReadLocaleOverride(setup.storeFile, scene.program)), stored);
+        if (scene.otherSurvives)
+            QCOMPARE(ReadLocaleOverride(setup.storeFile, "/opt/other"), scene.other);
         if (error.isEmpty()) {
             QCOMPARE(errors.texts, QStringList());
             QVERIFY(ending);
-            QCOMPARE(started, std::vector<std::string>{valueName});
+            QCOMPARE(started, std::vector<std::string>{scene.program});
             return;
         }
         QCOMPARE(errors.texts.size(), 1);
         QVERIFY2(errors.texts[0].contains(error), qPrintable(errors.texts[0]));
-        QVERIFY2(errors.texts[0].contains(root.path()), qPrintable(errors.texts[0]));
+        QVERIFY2(errors.texts[0].contains(scene.root.path()), qPrintable(errors.texts[0]));
         QVERIFY(!ending);
         QVERIFY(window.isVisible());
+        QVERIFY(button->isEnabled());
         QCOMPARE(focal->text(), QString("50"));
-        if (fault != "start fails") {
-            QVERIFY(started.empty());
-            QCOMPARE(ReadFile(setup.storeFile), before); // nothing written
-        }
+        const bool startTried = scene.outcome.kind != RestartOutcome::Kind::Ready;
+        QCOMPARE(started, startTried ? std::vector<std::string>{scene.program}
+                                     : std::vector<std::string>{});
+        QCOMPARE(ReadFile(setup.storeFile), before); // nothing written, or put back
+    }
+
+    // While the store's lock is waited for, the window goes on: keys typed
+    // meanwhile reach their box before the error box comes, and the language
+    // button is disabled.
+    void lockWaitKeepsTheWindowResponsive() {
+        ButtonScene scene;
+        StoreLocked(scene);
+        LumivarWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* focal = window.findChild<QLineEdit*>("EditBrennweite");
+        focal->setFocus();
+        auto* button = window.findChild<QPushButton*>("ButtonLanguage");
+        QString shownOver;
+        const ErrorPresenter previous =
+            SetErrorPresenter([&](const QString&, const QString&) { shownOver = focal->text(); });
+        bool disabledMeanwhile = false;
+        QTimer::singleShot(300, focal, [&] {
+            disabledMeanwhile = !button->isEnabled();
+            QTest::keyClicks(focal, "35");
+        });
+        QObject::connect(&window, &LumivarWindow::languageButtonClicked, &window,
+                         [&](const QString& text) { SwitchOrShowError(text, scene.setup); });
+        button->click();
+        SetErrorPresenter(previous);
+        QVERIFY(disabledMeanwhile);
+        QCOMPARE(shownOver, QString("35"));
+        QCOMPARE(focal->text(), QString("35"));
+    }
+
+    // The real error box shows its text as it is: a folder named with markup
+    // is not rendered.
+    void errorBoxShowsPlainText() {
+        const ErrorPresenter previous = SetErrorPresenter({});
+        QMessageBox* shown = nullptr;
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box;
+                format = box->textFormat();
+                text = box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        ShowErrorBox("Das englische Sprachmodul fehlt oder ist beschädigt: /opt/<b>bold</b>/x.ENU");
+        SetErrorPresenter(previous);
+        QVERIFY(shown);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(text, QString("Das englische Sprachmodul fehlt oder ist beschädigt: "
+                               "/opt/<b>bold</b>/x.ENU."));
     }
 
     // The error texts of the button in the English window.
     void languageButtonErrorsInEnglish() {
         putEnglishModule();
         QCOMPARE(install("ENU"), program + ".ENU");
-        QCOMPARE(ErrorReason(EWOULDBLOCK), QString("locked by another program"));
+        const auto system = [](int value) { return std::error_code(value, std::generic_category()); };
+        QCOMPARE(ErrorReason(system(EWOULDBLOCK)), QString("locked by another program"));
         // Only the store's own code says "not a regular file"; an EINVAL from
         // any system call is told as the system tells it.
-        QCOMPARE(ErrorReason(kStoreNotRegularFile), QString("is not a regular file"));
-        QCOMPARE(ErrorReason(EINVAL), QString::fromLocal8Bit(std::strerror(EINVAL)));
-        ErrorCapture errors;
+        QCOMPARE(ErrorReason(StoreError::NotRegularFile), QString("is not a regular file"));
+        QCOMPARE(ErrorReason(system(EINVAL)), QString::fromLocal8Bit(std::strerror(EINVAL)));
         LanguageSwitchSetup setup;
         setup.reportedProgram = program + ".missing";
-        QVERIFY(!ButtonLanguageClick("Deutsch", setup));
-        QCOMPARE(errors.texts.size(), 1);
-        QVERIFY2(errors.texts[0].startsWith("The language cannot be switched"),
-                 qPrintable(errors.texts[0]));
+        const SwitchResult result = SwitchLanguage("Deutsch", setup);
+        QVERIFY(!result);
+        QVERIFY2(result.message().startsWith("The language cannot be switched"),
+                 qPrintable(result.message()));
+        SwitchResult exited{SwitchResult::Failed::Restart, "/opt/x", {}, {RestartOutcome::Kind::Exited, 1, 7}};
+        QVERIFY2(exited.message().contains("The program could not be restarted: /opt/x"),
+                 qPrintable(exited.message()));
     }
 
     // The new instance is started from an argument list, never through a
@@ -437,36 +605,96 @@ private slots:
     void newInstanceStartsExactlyThatFile() {
         const QString folder = dir.filePath("a b $HOME 'q' \"x\"; ls");
         QVERIFY(QDir().mkpath(folder));
-        const QString marker = dir.filePath("started");
         const QString script = folder + "/lumivar";
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\ntouch \"$0.started\"\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-        QVERIFY(StartNewInstance(QFile::encodeName(script).toStdString()));
-        // The script has ended, which ends the wait too; its mark is there.
-        QTRY_VERIFY(QFile::exists(script + ".started"));
-        QVERIFY(!StartNewInstance(QFile::encodeName(folder + "/missing").toStdString()));
+        PutScript(script, "touch \"$0.started\"\n");
+        const RestartOutcome outcome = StartNewInstance(QFile::encodeName(script).toStdString());
+        // The script has ended without a window; its mark is there.
+        QCOMPARE(outcome.kind, RestartOutcome::Kind::Exited);
+        QVERIFY(QFile::exists(script + ".started"));
+        QCOMPARE(StartNewInstance(QFile::encodeName(folder + "/missing").toStdString()).kind,
+                 RestartOutcome::Kind::NotStarted);
     }
 
-    // An instance started by StartNewInstance closes the inherited pipe once
-    // its first window has been painted, and passes no pipe on.
+    // How a start ends, with a stand-in for the new instance: only the
+    // handshake counts as ready, whatever else the child does; meanwhile
+    // this program's event loop runs.
+    void restartOutcomes_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<RestartOutcome::Kind>("kind");
+        QTest::addColumn<int>("code");
+        // clang-format off
+        QTest::newRow("ready and runs on") << "printf 'ready\\n' >&\"$LUMIVAR_READY_FD\"\nexec sleep 60" << RestartOutcome::Kind::Ready << 0;
+        QTest::newRow("exits 1 at once") << "exit 1" << RestartOutcome::Kind::Exited << 1;
+        QTest::newRow("closes the pipe and exits 0") << "eval \"exec $LUMIVAR_READY_FD>&-\"; sleep 0.2; exit 0" << RestartOutcome::Kind::Exited << 0;
+        QTest::newRow("dies by a signal") << "kill -SEGV $$" << RestartOutcome::Kind::Killed << int(SIGSEGV);
+        QTest::newRow("another message, then dies") << "printf 'busy\\n' >&\"$LUMIVAR_READY_FD\"; kill -KILL $$" << RestartOutcome::Kind::Killed << int(SIGKILL);
+        QTest::newRow("never ready") << "exec sleep 60" << RestartOutcome::Kind::TimedOut << 0;
+        // clang-format on
+    }
+    void restartOutcomes() {
+        QFETCH(QString, body);
+        QFETCH(RestartOutcome::Kind, kind);
+        QFETCH(int, code);
+        const QString script = dir.filePath("stand-in");
+        PutScript(script, body + "\n");
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        const RestartOutcome outcome =
+            StartNewInstance(QFile::encodeName(script).toStdString(), std::chrono::seconds(2));
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(outcome.code, code);
+        QVERIFY(outcome.pid > 0);
+        if (kind == RestartOutcome::Kind::Ready) {
+            QCOMPARE(::kill(outcome.pid, 0), 0); // runs on
+            ::kill(outcome.pid, SIGKILL);
+            ::waitpid(outcome.pid, nullptr, 0);
+        } else {
+            QCOMPARE(::kill(outcome.pid, 0), -1); // ended and reaped
+        }
+        if (kind == RestartOutcome::Kind::TimedOut)
+            QVERIFY2(ticks > 3, qPrintable(QString::number(ticks))); // the loop ran
+    }
+
+    // An instance started by StartNewInstance writes the handshake once its
+    // main window has been painted (not another window before it), then
+    // closes the inherited pipe, and passes no pipe on.
     void newInstanceReportsWhenItsWindowIsUp() {
         int ends[2];
         QCOMPARE(::pipe(ends), 0);
         qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
-        ReportReadyWhenShown(*qApp);
+        QWidget window;
+        ReportReadyWhenShown(window);
         QVERIFY(!qEnvironmentVariableIsSet("LUMIVAR_READY_FD"));
         pollfd readEnd{ends[0], POLLIN, 0};
+        QWidget box; // an error box at start
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::qWait(100);
         QCOMPARE(::poll(&readEnd, 1, 0), 0); // not yet
 
-        QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(::poll(&readEnd, 1, 0), 1);
         QVERIFY(readEnd.revents & POLLHUP);
+        char message[16] = {};
+        QCOMPARE(::read(ends[0], message, sizeof message), ssize_t(6));
+        QCOMPARE(QByteArray(message), QByteArray("ready\n"));
+        ::close(ends[0]);
+    }
+
+    // A window that goes before it is painted closes the pipe without a word.
+    void newInstanceWithoutWindowSaysNothing() {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
+        {
+            QWidget window;
+            ReportReadyWhenShown(window);
+        }
+        char byte;
+        QCOMPARE(::read(ends[0], &byte, 1), ssize_t(0));
         ::close(ends[0]);
     }
 };

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,9 +20,21 @@
 namespace fs = std::filesystem;
 using lumivar::LocaleStoreFile;
 using lumivar::ReadLocaleOverride;
-using lumivar::WriteLocaleOverride;
 
 namespace {
+
+// A write's error as a number: 0, an errno value, or below 0 the store's own
+// codes; `failedPath` (when given) names the file or folder that failed.
+constexpr int kStoreNotRegularFile = -int(lumivar::StoreError::NotRegularFile);
+constexpr int kStoreWriteProtected = -int(lumivar::StoreError::WriteProtected);
+int WriteLocaleOverride(const std::string& store, std::string_view name, std::string_view locale,
+                        std::string* failedPath = nullptr) {
+    const lumivar::PathError result = lumivar::WriteLocaleOverride(store, name, locale);
+    if (failedPath != nullptr)
+        *failedPath = result.path;
+    return result.error.category() == std::generic_category() ? result.error.value()
+                                                                : -result.error.value();
+}
 
 std::string Slurp(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -341,7 +354,46 @@ TEST_F(LocaleStore, FailureNamesThePath) {
     EXPECT_EQ(failed, store_);
     fs::remove(store_);
     ASSERT_EQ(::mkfifo(store_.c_str(), 0600), 0);
-    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU", &failed),
-              lumivar::kStoreNotRegularFile);
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU", &failed), kStoreNotRegularFile);
     EXPECT_EQ(failed, store_);
+}
+
+// A store file the user made read-only (its mode denies writing, which root
+// would otherwise ignore) is never replaced: not directly, not through a
+// link; byte for byte and mode for mode as it was.
+TEST_F(LocaleStore, WriteProtectedStoreStaysAsItWas) {
+    const fs::path target = root_ / "dotfiles" / "Locales";
+    for (const fs::path& file : {fs::path(store_), target}) {
+        Spit(file, "; mine\r\n\"/opt/other\"=\"DEU\"");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    const fs::path link = root_ / "linked" / "Borland" / "Locales";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(target, link);
+    for (const fs::path& store : {fs::path(store_), link}) {
+        std::string failed;
+        EXPECT_EQ(WriteLocaleOverride(store, "/opt/lumivar", "ENU", &failed), kStoreWriteProtected);
+        EXPECT_EQ(failed, store == link ? target.string() : store_);
+        EXPECT_EQ(WriteLocaleOverride(store, "/opt/other", ""), kStoreWriteProtected);
+    }
+    for (const fs::path& file : {fs::path(store_), target}) {
+        EXPECT_EQ(Slurp(file), "; mine\r\n\"/opt/other\"=\"DEU\"");
+        EXPECT_EQ(fs::status(file).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A value is put back exactly as it was, also an unusual one or none.
+TEST_F(LocaleStore, ValuePutBackAsItWas) {
+    Spit(store_, "\"/opt/lumivar\"=\"\"\r\n; tail");
+    const std::string before = Slurp(store_);
+    const std::optional<std::string> value = lumivar::ReadLocaleValue(store_, "/opt/lumivar");
+    ASSERT_EQ(value, std::optional<std::string>(""));
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+    EXPECT_FALSE(lumivar::WriteLocaleValue(store_, "/opt/lumivar", value));
+    EXPECT_EQ(Slurp(store_), before);
+    EXPECT_EQ(lumivar::ReadLocaleValue(store_, "/opt/none"), std::nullopt);
+    EXPECT_FALSE(lumivar::WriteLocaleValue(store_, "/opt/none", std::nullopt));
+    EXPECT_EQ(Slurp(store_), before);
 }

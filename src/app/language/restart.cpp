@@ -1,0 +1,211 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+#include "restart.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace lumivar {
+namespace {
+
+constexpr char kReadyVariable[] = "LUMIVAR_READY_FD";
+constexpr std::string_view kReadyMessage = "ready\n";
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// This process's environment for the new instance: the write end of the
+// ready pipe named in it, an inherited name dropped.
+std::vector<std::string> ChildEnvironment(int readyFd) {
+    std::vector<std::string> variables;
+    constexpr std::string_view prefix = kReadyVariable;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text = *variable;
+        if (!(text.starts_with(prefix) && text.substr(prefix.size()).starts_with('=')))
+            variables.emplace_back(text);
+    }
+    variables.push_back(std::string(kReadyVariable) + "=" + std::to_string(readyFd));
+    return variables;
+}
+
+// Starts the program with no arguments, in a session of its own, with
+// default signal handling; 0 or an errno value.
+int Spawn(const std::string& programFile, std::vector<std::string> environment, pid_t& pid) {
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string path = programFile;
+    char* argv[] = {path.data(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigfillset(&mask);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    return error;
+}
+
+// Writes the handshake once the window has been painted.
+class ReadyReporter : public QObject {
+public:
+    ReadyReporter(int fd, QObject* window) : QObject(window), fd_(fd) {}
+    ~ReadyReporter() override {
+        if (fd_ >= 0)
+            ::close(fd_); // the window is gone unpainted: not ready
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (fd_ >= 0 && event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &ReadyReporter::report); // after the paint is out
+        return false;
+    }
+
+private:
+    void report() {
+        if (fd_ < 0)
+            return;
+        std::string_view left = kReadyMessage;
+        while (!left.empty()) {
+            const ssize_t n = ::write(fd_, left.data(), left.size());
+            if (n < 0 && errno != EINTR)
+                break;
+            left.remove_prefix(n > 0 ? std::size_t(n) : 0);
+        }
+        ::close(fd_);
+        fd_ = -1;
+        parent()->removeEventFilter(this);
+    }
+
+    int fd_;
+};
+
+} // namespace
+
+std::string ProgramToRestart(const std::string& reported, const std::string& running) {
+    if (reported.empty())
+        return {};
+    if (SameFile(reported, running))
+        return reported;
+    std::string path = reported;
+    if (path.size() > kDeletedMark.size() && path.ends_with(kDeletedMark))
+        path.resize(path.size() - kDeletedMark.size());
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
+        return {};
+    return path;
+}
+
+RestartOutcome StartNewInstance(const std::string& programFile,
+                                std::chrono::milliseconds patience) {
+    using Kind = RestartOutcome::Kind;
+    // The read end stays here; the write end is inherited by the new instance.
+    int ready[2] = {-1, -1};
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        return {Kind::NotStarted, errno, -1};
+    pid_t pid = -1;
+    int error = ::fcntl(ready[1], F_SETFD, 0) == 0 ? 0 : errno;
+    if (error == 0)
+        error = Spawn(programFile, ChildEnvironment(ready[1]), pid);
+    ::close(ready[1]);
+    if (error != 0) {
+        ::close(ready[0]);
+        return {Kind::NotStarted, error, -1};
+    }
+    ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
+
+    std::optional<RestartOutcome> outcome;
+    QEventLoop loop;
+    const auto settle = [&](Kind kind, int code) {
+        if (!outcome)
+            outcome = RestartOutcome{kind, code, pid};
+        loop.quit();
+    };
+    // Whether the handshake has come (reads what is there).
+    std::string heard;
+    bool closed = false;
+    const auto heardReady = [&] {
+        char buffer[64];
+        while (!closed) {
+            const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+            if (n > 0)
+                heard.append(buffer, std::size_t(n));
+            else if (n == 0)
+                closed = true;
+            else if (errno != EINTR)
+                break; // nothing more for now
+        }
+        return heard.find(kReadyMessage) != std::string::npos;
+    };
+    QSocketNotifier notifier(ready[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+        if (heardReady())
+            settle(Kind::Ready, 0);
+        else if (closed)
+            notifier.setEnabled(false); // closed unready: its end will tell
+    });
+    // Its end, looked for a few times a second (it is our child).
+    QTimer reaper;
+    QObject::connect(&reaper, &QTimer::timeout, &loop, [&] {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) != pid)
+            return;
+        if (heardReady()) // said ready and ended at once
+            settle(Kind::Ready, 0);
+        else if (WIFSIGNALED(status))
+            settle(Kind::Killed, WTERMSIG(status));
+        else
+            settle(Kind::Exited, WEXITSTATUS(status));
+    });
+    reaper.start(20);
+    QTimer::singleShot(patience, &loop, [&] {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        settle(Kind::TimedOut, 0);
+    });
+    if (!heardReady())
+        loop.exec();
+    else
+        settle(Kind::Ready, 0);
+    ::close(ready[0]);
+    return outcome.value_or(RestartOutcome{Kind::Abandoned, 0, pid});
+}
+
+void ReportReadyWhenShown(QObject& window) {
+    const QByteArray value = qgetenv(kReadyVariable);
+    if (value.isEmpty())
+        return;
+    qunsetenv(kReadyVariable); // for this instance only, not for what it starts
+    bool ok = false;
+    const int fd = value.toInt(&ok);
+    struct stat info {};
+    if (!ok || fd <= 2 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))
+        return;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    window.installEventFilter(new ReadyReporter(fd, &window));
+}
+
+} // namespace lumivar

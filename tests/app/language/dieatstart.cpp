@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+// A library the end-to-end test preloads into the program: once the file
+// named by LUMIVAR_E2E_DIE exists, a program that loads it ends at once with
+// exit code 3, before it opens a window. Arming it after the first window is
+// up makes the new instance of a language switch die at start.
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+__attribute__((constructor)) void DieWhenArmed() {
+    const char* armed = std::getenv("LUMIVAR_E2E_DIE");
+    if (armed != nullptr && ::access(armed, F_OK) == 0)
+        ::_exit(3);
+}
+
+} // namespace
