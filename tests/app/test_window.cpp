@@ -960,12 +960,15 @@ private slots:
         QCoreApplication::installTranslator(&translator);
         window = std::make_unique<LumivarWindow>();
         show();
-        QCOMPARE(window->findChild<QPushButton*>("ButtonRechneDistanz")->text(), QString("Calculate"));
-        QCOMPARE(description("ButtonRechneDistanz"),
-                 QString("Calculates the distance from the reproduction ratio and the focal length"));
-        QCOMPARE(description("ButtonRechneVergr"),
-                 QString("Calculates the reproduction ratio from the distance and the focal length, "
-                         "else from the object and image size"));
+        QCOMPARE(window->findChild<QPushButton*>("ButtonRechneDistanz")->text(),
+                 QString("Calculate"));
+        QCOMPARE(
+            description("ButtonRechneDistanz"),
+            QString("Calculates the distance from the reproduction ratio and the focal length"));
+        QCOMPARE(
+            description("ButtonRechneVergr"),
+            QString("Calculates the reproduction ratio from the distance and the focal length, "
+                    "else from the object and image size"));
         QCoreApplication::removeTranslator(&translator);
         window.reset();
     }
@@ -973,7 +976,7 @@ private slots:
     void accessibleWritesGoTheUsersWay_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("way");
-        QTest::addColumn<QString>("text"); // the text written, or the range deleted
+        QTest::addColumn<QString>("text");  // the text written, or the range deleted
         QTest::addColumn<QString>("typed"); // what the user would type for the same; empty: refused
         // clang-format off
         QTest::newRow("Blende, set") << "EditBlende" << "set" << "2" << "2";
@@ -995,8 +998,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(QString, text);
         QFETCH(QString, typed);
-        const QString overview =
-            "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
         auto shown = [this] {
             QStringList all;
             for (QLineEdit* edit : window->findChildren<QLineEdit*>())
@@ -1051,7 +1053,8 @@ private slots:
     }
     // Qt turns a lone UTF-16 surrogate into something else on its way to the
     // form (dropped, or a replacement character, depending on the version);
-    // the box then shows what the form holds, and the caret stays in the text.
+    // the box then shows what the form holds, and the caret stays where the
+    // paste left it.
     void pastedTextShowsAsTheFormHoldsIt() {
         QFETCH(QString, before);
         QFETCH(int, caret);
@@ -1068,7 +1071,9 @@ private slots:
         const QString held = QString::fromStdString(window->form().EditBlende.Text());
         QCOMPARE(blende->text(), held);
         QVERIFY(blende->text().isValidUtf16());
-        QVERIFY(blende->cursorPosition() <= held.size());
+        // The caret stays behind the pasted text, within what the box shows.
+        const qsizetype pasteEnd = std::max(caret, 0) + pasted.size();
+        QCOMPARE(blende->cursorPosition(), int(std::min(pasteEnd, held.size())));
     }
 
     // The menus are the window's own and show in its font, whatever font the
