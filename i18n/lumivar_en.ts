@@ -308,5 +308,37 @@
         <source>Alles auswählen</source>
         <translation>Select All</translation>
     </message>
+    <message>
+        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
+        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
+    </message>
+    <message>
+        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
+        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
+    </message>
+    <message>
+        <source>berechnet</source>
+        <translation>derived</translation>
+    </message>
+    <message>
+        <source>keine Lösung</source>
+        <translation>no solution</translation>
+    </message>
+    <message>
+        <source>Eingabe</source>
+        <translation>input</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>result</translation>
+    </message>
+    <message>
+        <source>unendlich</source>
+        <translation>infinity</translation>
+    </message>
+    <message>
+        <source>folgt der Brennweite</source>
+        <translation>follows the focal length</translation>
+    </message>
 </context>
 </TS>

@@ -8,16 +8,22 @@
 #include "ui_lumivarwindow.h"
 #include "windowfont.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSet>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -119,6 +125,13 @@ LumivarWindow::LumivarWindow(QWidget* parent)
     }
     for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         button->setAccessibleName(button->text());
+    // The two "Berechnen" buttons share their caption; a screen reader tells
+    // them apart by what each one computes.
+    ui_->ButtonRechneDistanz->setAccessibleDescription(
+        tr("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
+    ui_->ButtonRechneVergr->setAccessibleDescription(
+        tr("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und "
+           "Bildgröße"));
 
     bindControls();
     const std::pair<QPushButton*, TButton> buttons[] = {
@@ -141,6 +154,16 @@ LumivarWindow::LumivarWindow(QWidget* parent)
             button->setFocus();
     });
 
+    // The desktop's copy keys copy a result selected with the mouse. A box
+    // with the focus takes the keys itself (eventFilter); this serves the
+    // buttons.
+    auto* copy = new QAction(this);
+    copy->setObjectName(QStringLiteral("CopySelectedResult"));
+    copy->setShortcuts(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WindowShortcut);
+    addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] { copySelectedResult(); });
+
     form_.SetObserver(this);
     form_.SetFaultHandler(ShowFault);
     ui_->EditObjektGroesse->setFocus();
@@ -160,8 +183,20 @@ void LumivarWindow::bindControls() {
         paintBox(box, edit->Color());
         // Every user edit goes to the form, also one that leaves the text as
         // it was; program writes (setText) raise no textEdited.
-        connect(box, &QLineEdit::textEdited, this,
-                [this, edit](const QString& text) { form_.UserEdit(*edit, text.toStdString()); });
+        connect(box, &QLineEdit::textEdited, this, [this, edit, box] { takeUserEdit(*edit, box); });
+        // A write that comes past the keyboard raises textChanged only: the
+        // accessibility interface calls setText, read-only box or not.
+        connect(box, &QLineEdit::textChanged, this,
+                [this, edit, box] { takeForeignWrite(*edit, box); });
+        // One selection in the window at a time, so the copy keys copy the
+        // selection the user made last.
+        connect(box, &QLineEdit::selectionChanged, this, [this, box] {
+            if (!box->hasSelectedText())
+                return;
+            for (const auto& entry : boxes_)
+                if (entry.second != box && entry.second->hasSelectedText())
+                    entry.second->deselect();
+        });
         // A result box (read-only, never focused: lumivarwindow.ui) can be
         // selected with the mouse and copied from its menu.
         if (!edit->Enabled() && !box->isReadOnly())
@@ -173,6 +208,8 @@ void LumivarWindow::bindControls() {
     }
     for (TLabel* label : form_.Labels())
         labels_[label] = WidgetNamed<QLabel>(this, label->Name());
+    for (TEdit* edit : form_.Edits())
+        describe(*edit);
 }
 
 QLineEdit* LumivarWindow::boxOf(const TEdit& edit) const {
@@ -185,21 +222,132 @@ QLabel* LumivarWindow::labelOf(const TLabel& label) const {
     return found == labels_.end() ? nullptr : found->second;
 }
 
+const TEdit* LumivarWindow::editOf(const QWidget* box) const {
+    for (const auto& [edit, widget] : boxes_)
+        if (widget == box)
+            return edit;
+    return nullptr;
+}
+
+// --- Edits ----------------------------------------------------------------------
+
+void LumivarWindow::takeUserEdit(TEdit& edit, QLineEdit* box) {
+    {
+        const QScopedValueRollback<QLineEdit*> editing(editedBox_, box);
+        form_.UserEdit(edit, box->text().toStdString());
+    }
+    // The form holds the text as UTF-8: a lone surrogate that Qt dropped or
+    // replaced on the way is not in it, and the box must not show it either.
+    showFormText(edit, box, true);
+}
+
+// Qt raises textEdited before textChanged, so a user's edit has reached the
+// form, and the box shows the form's text, before its textChanged arrives;
+// the same holds for the window's own writes. A box that differs here was
+// written past the user's way.
+void LumivarWindow::takeForeignWrite(TEdit& edit, QLineEdit* box) {
+    if (box == editedBox_ || box->text() == ToQString(edit.Text()))
+        return;
+    if (edit.Enabled())
+        takeUserEdit(edit, box); // an input box: the write is the user's edit
+    else
+        showFormText(edit, box, false); // a result box takes no input
+}
+
+void LumivarWindow::showFormText(const TEdit& edit, QLineEdit* box, bool keepCaret) {
+    const QString text = ToQString(edit.Text());
+    if (box->text() == text)
+        return;
+    const int caret = box->cursorPosition();
+    box->setText(text);
+    // After the user's own edit the caret stays where it was; a program write
+    // puts it at the start, as in an edit control.
+    box->setCursorPosition(keepCaret ? std::min(caret, int(text.size())) : 0);
+}
+
+// --- What a screen reader hears -------------------------------------------------
+
+QString LumivarWindow::stateOf(const TEdit& edit) const {
+    QStringList parts;
+    switch (edit.Color()) {
+    case TColor::clComputed:
+        parts << tr("berechnet");
+        break;
+    case TColor::clNoSolution:
+        parts << tr("keine Lösung");
+        break;
+    case TColor::clWhite:
+    case TColor::clWindow:
+        parts << (edit.Enabled() ? tr("Eingabe") : tr("Ergebnis"));
+        break;
+    }
+    // The far limit's infinity sign, which speech may skip or misname.
+    if (!edit.Enabled() && edit.Text() == kInfinityText)
+        parts << tr("unendlich");
+    // The bold label: of distance and factor, the one a new focal length
+    // derives again.
+    for (const auto& [label, widget] : labels_)
+        if (label->Bold() && editOf(widget->buddy()) == &edit)
+            parts << tr("folgt der Brennweite");
+    return parts.join(QLatin1String(", "));
+}
+
+void LumivarWindow::describe(const TEdit& edit) {
+    QLineEdit* box = boxOf(edit);
+    const QString description = stateOf(edit);
+    // A new description raises QAccessible::DescriptionChanged, which
+    // screen readers listen to.
+    if (box && box->accessibleDescription() != description)
+        box->setAccessibleDescription(description);
+}
+
+// --- Selection and copy -----------------------------------------------------------
+
+bool LumivarWindow::copySelectedResult() {
+    for (const auto& [edit, box] : boxes_) {
+        if (!edit->Enabled() && box->hasSelectedText()) {
+            QGuiApplication::clipboard()->setText(box->selectedText());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The whole number is everything between blanks around the position: sign,
+// digits, point, exponent, "+INF" or the infinity sign. Qt's word boundaries
+// would stop at the point or the sign.
+void LumivarWindow::selectWholeNumber(QLineEdit* box, int position) {
+    const QString text = box->text();
+    const int size = int(text.size());
+    position = std::clamp(position, 0, size);
+    int start = position;
+    while (start > 0 && !text[start - 1].isSpace())
+        --start;
+    int end = position;
+    while (end < size && !text[end].isSpace())
+        ++end;
+    if (end > start)
+        box->setSelection(start, end - start);
+}
+
 // --- Mirroring the form -------------------------------------------------------
 
 void LumivarWindow::TextChanged(const TEdit& edit) {
     QLineEdit* box = boxOf(edit);
-    const QString text = ToQString(edit.Text());
-    // The box the user is typing in already shows the text: leave its caret.
-    if (box && box->text() != text) {
-        box->setText(text);
-        box->setCursorPosition(0); // like a program write to an edit control
-    }
+    if (!box)
+        return;
+    // The box being edited follows once the form has taken the edit
+    // (takeUserEdit), with its caret where the user left it.
+    if (box != editedBox_)
+        showFormText(edit, box, false);
+    describe(edit);
 }
 
 void LumivarWindow::ColorChanged(const TEdit& edit) {
-    if (QLineEdit* box = boxOf(edit))
+    if (QLineEdit* box = boxOf(edit)) {
         paintBox(box, edit.Color());
+        describe(edit);
+    }
 }
 
 void LumivarWindow::FontChanged(const TEdit&) {
@@ -216,6 +364,8 @@ void LumivarWindow::BoldChanged(const TLabel& label) {
     font.setBold(label.Bold());
     widget->setFont(font);
     widget->adjustSize();
+    if (const TEdit* edit = editOf(widget->buddy()))
+        describe(*edit);
 }
 
 void LumivarWindow::paintBox(QLineEdit* box, TColor color) {
@@ -250,6 +400,9 @@ QMenu* LumivarWindow::presetMenu() {
         return presetMenu_;
     presetMenu_ = new QMenu(this);
     presetMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    // A menu is a window of its own and takes the desktop's menu font unless
+    // told otherwise; the presets belong to the window.
+    presetMenu_->setFont(font());
     auto caption = [](std::string_view text) {
         return QCoreApplication::translate("PopupMenu1", std::string(text).c_str());
     };
@@ -257,6 +410,7 @@ QMenu* LumivarWindow::presetMenu() {
     for (const PresetFormat& format : PresetFormats()) {
         QMenu* submenu = presetMenu_->addMenu(WithAccessKey(caption(format.caption), formatKeys));
         submenu->setObjectName(ToQString(format.name));
+        submenu->setFont(font());
         submenu->menuAction()->setObjectName(submenu->objectName());
         QSet<QChar> itemKeys;
         for (const PresetItem& item : format.items) {
@@ -274,6 +428,7 @@ QMenu* LumivarWindow::resultMenu(QLineEdit* box) {
     if (!resultMenu_) {
         resultMenu_ = new QMenu(this);
         resultMenu_->setObjectName(QStringLiteral("ResultMenu"));
+        resultMenu_->setFont(font());
         QAction* copy = resultMenu_->addAction(tr("Kopieren"));
         copy->setObjectName(QStringLiteral("ResultCopy"));
         connect(copy, &QAction::triggered, this, [this] {
@@ -303,9 +458,24 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
         return QWidget::eventFilter(watched, event);
-    // Shift+F10 is the keyboard's context-menu command, like the menu key.
+    // Qt selects a word, which ends at the point or the sign; the whole
+    // number is meant. Qt's own handling runs first (it times a triple
+    // click), then the selection widens.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            static_cast<QObject*>(box)->event(event);
+            selectWholeNumber(box, box->cursorPositionAt(mouse->position().toPoint()));
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The copy keys in a box without a selection of its own copy the
+        // result the user selected.
+        if (key->matches(QKeySequence::Copy) && !box->hasSelectedText() && copySelectedResult())
+            return true;
+        // Shift+F10 is the keyboard's context-menu command, like the menu key.
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
             const QPoint at = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
             QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));

@@ -67,6 +67,27 @@ private:
 
     void bindControls();
     QLabel* labelOf(const TLabel& label) const;
+    const TEdit* editOf(const QWidget* box) const;
+
+    // A box always shows what the form holds: after the form has taken an
+    // edit (the user's, or a write through the accessibility interface),
+    // the box gets the form's text back where Qt's text conversion or an
+    // ignored write left it different.
+    void takeUserEdit(TEdit& edit, QLineEdit* box);
+    void takeForeignWrite(TEdit& edit, QLineEdit* box);
+    void showFormText(const TEdit& edit, QLineEdit* box, bool keepCaret);
+
+    // What a screen reader says of a box beyond its name and value: input,
+    // derived or no solution, infinity, and whether it follows the focal
+    // length (the bold label).
+    QString stateOf(const TEdit& edit) const;
+    void describe(const TEdit& edit);
+
+    // Keyboard copy of a result selected with the mouse: false when no result
+    // box holds a selection.
+    bool copySelectedResult();
+    // A double click selects the whole number under the pointer.
+    static void selectWholeNumber(QLineEdit* box, int position);
     void paintBox(QLineEdit* box, TColor color);
     void repaintAllBoxes();
 
@@ -79,6 +100,7 @@ private:
     QMenu* presetMenu_ = nullptr;
     QMenu* resultMenu_ = nullptr;
     QLineEdit* resultBox_ = nullptr; // the result box whose menu was opened last
+    QLineEdit* editedBox_ = nullptr; // the box whose edit the form is taking
 };
 
 } // namespace lumivar

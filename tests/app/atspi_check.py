@@ -8,9 +8,15 @@ Run inside an X server and a D-Bus session, e.g.
 Starts the program with Qt's accessibility bridge on, types a typical input,
 then walks the accessible tree: every box must carry its label's caption as
 its name and show its text, the result boxes included (read-only, never
-focusable); every button its caption. Then selects a result with the mouse
-and pastes it with a middle click into an input box: the X primary selection
-carries it. Prints the tree and exits non-zero on a mismatch.
+focusable); every button its caption, the two "Berechnen" buttons told apart
+by their descriptions; every box its state as its description. Then selects
+a result with the mouse and pastes it with a middle click into an input box:
+the X primary selection carries it. Then a distance without a solution: the
+factor's description says so, announced by a description-change event. Last,
+writes through the accessibility interface: a result box keeps its text, a
+write into Blende is taken like typing. Roles are matched by their Atspi.Role
+value, whose names differ between at-spi versions. Prints the tree and exits
+non-zero on a mismatch.
 """
 import os
 import subprocess
@@ -22,7 +28,7 @@ from processes import stop
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 EXPECTED = {  # accessible name -> text after the typical input
     "Objektgröße [mm]": "",
@@ -38,6 +44,22 @@ EXPECTED = {  # accessible name -> text after the typical input
 }
 RESULTS = {"Bildwinkel", "Hyp. Entf. [m]", "Min Entf. [m]", "Max. Entf. [m]"}
 BUTTONS = ["Berechnen", "Berechnen", "English", "Neustart"]
+BUTTON_DESCRIPTIONS = {
+    "Berechnet die Entfernung aus Vergrößerung und Brennweite",
+    "Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße",
+}
+DESCRIPTIONS = {  # accessible name -> description after the typical input
+    "Objektgröße [mm]": "Eingabe",
+    "Entfernung [m]": "Eingabe",
+    "Vergrößerung": "berechnet, folgt der Brennweite",
+    "Hyp. Entf. [m]": "berechnet",
+}
+NO_SOLUTION = "keine Lösung, folgt der Brennweite"
+
+# Line edits are "text" in older at-spi, "entry" where Qt reports single-line
+# editors as such; buttons are "push button" before at-spi 2.56, "button" after.
+TEXT_ROLES = {Atspi.Role.TEXT, getattr(Atspi.Role, "ENTRY", Atspi.Role.TEXT)}
+BUTTON_ROLE = getattr(Atspi.Role, "PUSH_BUTTON", None) or Atspi.Role.BUTTON
 
 
 WAIT = 60  # seconds to wait for the program, its window and its texts
@@ -69,6 +91,23 @@ def text_of(node):
     return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
 
+def is_box(node):
+    return node.get_role() in TEXT_ROLES
+
+
+def wait_for(condition, timeout=WAIT):
+    """Runs the GLib loop (AT-SPI events arrive through it) until condition()."""
+    end = time.time() + timeout
+    context = GLib.MainContext.default()
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def paste_a_result(boxes, source, target):
     """Drags across a result box, then middle-clicks into an empty input box."""
     if source not in boxes or target not in boxes:
@@ -96,9 +135,59 @@ def paste_a_result(boxes, source, target):
 
 
 def shows_expected(app):
-    texts = {node.get_name(): text_of(node) for _, node in walk(app)
-             if node.get_role_name() == "text"}
+    texts = {node.get_name(): text_of(node) for _, node in walk(app) if is_box(node)}
     return all(texts.get(name) == text for name, text in EXPECTED.items())
+
+
+def no_solution(boxes):
+    """A distance too short for the focal length: the factor's description
+    turns to "no solution", and a screen reader hears of it by an event."""
+    factor = boxes["Vergrößerung"]
+    heard = []
+
+    def on_event(event):
+        if event.source is not None and event.source.get_name() == "Vergrößerung":
+            heard.append(factor.get_description())
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:property-change:accessible-description")
+    try:
+        Atspi.Component.grab_focus(boxes["Entfernung [m]"])
+        subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=WAIT)
+        subprocess.run(["xdotool", "type", "0.1"], check=True, timeout=WAIT)
+        wait_for(lambda: NO_SOLUTION in heard)
+    finally:
+        listener.deregister("object:property-change:accessible-description")
+    described = factor.get_description()
+    print(f"distance 0.1: the factor is described as {described!r}; events heard {heard}")
+    if described != NO_SOLUTION or NO_SOLUTION not in heard:
+        print(f"FAIL: expected the description {NO_SOLUTION!r} and its change event")
+        return 1
+    return 0
+
+
+def accessible_writes(boxes):
+    """set_text_contents into a result box and into Blende: the result keeps
+    the form's text; Blende takes the write like typing, and the hyperfocal
+    distance follows it (f/2 at 50 mm with the 43.27 mm diagonal)."""
+    failures = 0
+    hyperfocal, blende = boxes["Hyp. Entf. [m]"], boxes["Blende"]
+    before = text_of(hyperfocal)
+    Atspi.EditableText.set_text_contents(hyperfocal, "999 TYPED INTO RESULT")
+    wait_for(lambda: False, timeout=1)  # the moment a wrong text would show
+    shown = text_of(hyperfocal)
+    print(f"accessible write into the hyperfocal distance: it shows {shown!r}")
+    if shown != before:
+        print(f"FAIL: the result box shows {shown!r} instead of {before!r}")
+        failures += 1
+    Atspi.EditableText.set_text_contents(blende, "2")
+    wait_for(lambda: text_of(hyperfocal) == "43.383")
+    shown = (text_of(blende), text_of(hyperfocal))
+    print(f"accessible write of 2 into Blende: Blende {shown[0]!r}, hyperfocal {shown[1]!r}")
+    if shown != ("2", "43.383"):
+        print("FAIL: expected Blende '2' and the hyperfocal distance '43.383'")
+        failures += 1
+    return failures
 
 
 def window_of(proc, timeout=WAIT):
@@ -143,7 +232,7 @@ def main():
             time.sleep(0.2)
 
         failures = 0
-        boxes, buttons = {}, []
+        boxes, buttons, button_descriptions = {}, [], []
         for depth, node in walk(app):
             role = node.get_role_name()
             states = node.get_state_set()
@@ -152,10 +241,12 @@ def main():
                                      ("focused", Atspi.StateType.FOCUSED),
                                      ("read-only", Atspi.StateType.READ_ONLY))
                      if states.contains(st)]
-            text = text_of(node) if role == "text" else None
+            text = text_of(node) if is_box(node) else None
+            description = node.get_description()
             print(f"{'  ' * depth}{role}: {node.get_name()!r}"
-                  + (f" text={text!r}" if text is not None else "") + f" {flags}")
-            if role == "text":
+                  + (f" text={text!r}" if text is not None else "")
+                  + (f" description={description!r}" if description else "") + f" {flags}")
+            if is_box(node):
                 boxes[node.get_name()] = node
                 read_only = states.contains(Atspi.StateType.READ_ONLY)
                 if (node.get_name() in RESULTS) != read_only:
@@ -165,8 +256,10 @@ def main():
                 if node.get_name() in RESULTS and "focusable" in flags:
                     print(f"FAIL: result box {node.get_name()!r} claims to take the focus")
                     failures += 1
-            elif role == "push button":
+            elif node.get_role() == BUTTON_ROLE:
                 buttons.append(node.get_name())
+                if node.get_name() == "Berechnen":
+                    button_descriptions.append(description)
         for name, text in EXPECTED.items():
             shown = text_of(boxes[name]) if name in boxes else None
             if shown != text:
@@ -175,7 +268,18 @@ def main():
         if sorted(buttons) != sorted(BUTTONS):
             print(f"FAIL: buttons {buttons}")
             failures += 1
+        if set(button_descriptions) != BUTTON_DESCRIPTIONS:
+            print(f"FAIL: the \"Berechnen\" buttons are described as {button_descriptions}")
+            failures += 1
+        for name, description in DESCRIPTIONS.items():
+            shown = boxes[name].get_description() if name in boxes else None
+            if shown != description:
+                print(f"FAIL: box {name!r} is described as {shown!r}, expected {description!r}")
+                failures += 1
         failures += paste_a_result(boxes, "Hyp. Entf. [m]", "Objektgröße [mm]")
+        if failures == 0:
+            failures += no_solution(boxes)
+            failures += accessible_writes(boxes)
         print("AT-SPI check: " + ("passed" if failures == 0 else f"{failures} failures"))
         return 1 if failures else 0
     finally:

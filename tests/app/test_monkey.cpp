@@ -124,7 +124,7 @@ QString Visible(const QString& text) {
         if (c.isPrint() && c != '\\')
             shown += c;
         else
-            shown += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+            shown += QString("\\u%1").arg(uint(c.unicode()), 4, 16, QChar('0'));
     }
     if (text.size() > 40)
         shown += QString("...(%1 chars)").arg(text.size());
@@ -600,7 +600,7 @@ private:
     void keepWindowActive() {
         if (window_ && QApplication::activeWindow() != window_) {
             ++reactivations_;
-            QApplication::setActiveWindow(window_);
+            window_->activateWindow();
             (void)QTest::qWaitForWindowActive(window_, 2000);
         }
     }
@@ -644,7 +644,7 @@ private slots:
                 });
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
-        QApplication::setActiveWindow(window_);
+        window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_));
         QVERIFY2(brokenInvariant().isEmpty(), qPrintable(brokenInvariant()));
 

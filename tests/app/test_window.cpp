@@ -67,7 +67,7 @@ private:
     void show() {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
+        window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
@@ -101,6 +101,13 @@ private:
                 type(step.section('=', 0, 0), step.section('=', 1));
             }
         }
+    }
+
+    // A double click, once the events that typing left have been handled, as
+    // they are long before a user's hand reaches the mouse.
+    void doubleClick(QPoint at) {
+        QCoreApplication::processEvents();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
     }
 
     // G just derived, R no solution, W the form's white, N the window colour.
@@ -815,6 +822,275 @@ private slots:
             QCoreApplication::removeTranslator(&translator);
             window.reset(); // its menu speaks English
         }
+    }
+
+    // The copy keys copy a result selected with the mouse when the box with
+    // the focus has no selection of its own; a selection made later in that
+    // box wins, as does one made later in the result again.
+    void copyKeysCopyASelectedResult() {
+        run("EditBildGroesse=43.27; EditBrennweite=50; EditBlende=8; EditDistanz=5");
+        QLineEdit* distance = box("EditDistanz");
+        QCOMPARE(QApplication::focusWidget(), distance);
+        QVERIFY(!distance->hasSelectedText());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText("old");
+        QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("old")); // nothing selected anywhere
+
+        QLineEdit* hyperfocal = box("EditHyperfokaleDistanz");
+        const QPoint at = hyperfocal->mapTo(window.get(), QPoint(10, hyperfocal->height() / 2));
+        doubleClick(at);
+        QCOMPARE(hyperfocal->selectedText(), QString("10.883"));
+        QCOMPARE(QApplication::focusWidget(), distance);
+        QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("10.883"));
+
+        // The focused box's own selection: it is copied, the result's is gone.
+        distance->selectAll();
+        QVERIFY(!hyperfocal->hasSelectedText());
+        QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("5"));
+
+        // With the focus on a button.
+        doubleClick(at);
+        QVERIFY(!distance->hasSelectedText());
+        box("EditMinDistanz")->selectAll(); // the last selection counts
+        QVERIFY(!hyperfocal->hasSelectedText());
+        window->findChild<QPushButton*>("ButtonNeustart")->setFocus();
+        QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("3.437"));
+        QCOMPARE(box("EditMinDistanz")->text(), QString("3.437")); // nothing pressed
+    }
+
+    void doubleClickSelectsTheWholeNumber_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("at"); // the character clicked
+        QTest::addColumn<QString>("selected");
+        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        // clang-format off
+        QTest::newRow("result after its point") << overview << "EditHyperfokaleDistanz" << 4 << "10.883";
+        QTest::newRow("typed, on the exponent") << "EditBlende=-2.5e-3" << "EditBlende" << 5 << "-2.5e-3";
+        QTest::newRow("typed, on the sign") << "EditBlende=-2.5e-3" << "EditBlende" << 0 << "-2.5e-3";
+        QTest::newRow("infinity") << overview + "; EditDistanz=11" << "EditMaxDistanz" << 0 << "\u221E";
+        QTest::newRow("signed infinity") << "EditBrennweite=+INF" << "EditBrennweite" << 2 << "+INF";
+        QTest::newRow("second of two numbers") << "EditObjektGroesse=12 3.5" << "EditObjektGroesse" << 4 << "3.5";
+        // clang-format on
+    }
+    void doubleClickSelectsTheWholeNumber() {
+        QFETCH(QString, steps);
+        QFETCH(QString, name);
+        QFETCH(int, at);
+        QFETCH(QString, selected);
+        run(steps);
+        QLineEdit* edit = box(name);
+        const QString text = edit->text();
+        // On the character: just left of its middle, where the nearest caret
+        // position turns from before it to after it.
+        QPoint on(0, edit->height() / 2);
+        while (on.x() < edit->width() && edit->cursorPositionAt(on) <= at)
+            on.rx() += 1;
+        doubleClick(edit->mapTo(window.get(), on - QPoint(1, 0)));
+        QCOMPARE(edit->selectedText(), selected);
+        QCOMPARE(edit->text(), text);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) // the X primary selection
+            QCOMPARE(clipboard->text(QClipboard::Selection), selected);
+    }
+
+    void accessibleDescriptionsTellTheState_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected"); // box=description; ...
+        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        // clang-format off
+        QTest::newRow("new form") << false << "" << "EditObjektGroesse=Eingabe; EditDistanz=Eingabe; EditBildwinkel=Ergebnis; EditMaxDistanz=Ergebnis";
+        QTest::newRow("typed distance") << false << overview << "EditDistanz=Eingabe; EditBildGroesse=Eingabe; EditVergrFaktor=berechnet, folgt der Brennweite; EditHyperfokaleDistanz=berechnet; EditMaxDistanz=berechnet";
+        QTest::newRow("typed factor") << false << "EditBrennweite=50; EditVergrFaktor=10" << "EditVergrFaktor=Eingabe; EditDistanz=berechnet, folgt der Brennweite";
+        QTest::newRow("no solution") << false << "EditBrennweite=50; EditDistanz=0.1" << "EditVergrFaktor=keine Lösung, folgt der Brennweite; EditDistanz=Eingabe";
+        QTest::newRow("infinity") << false << overview + "; EditDistanz=11" << "EditMaxDistanz=berechnet, unendlich; EditMinDistanz=berechnet";
+        QTest::newRow("cleared") << false << overview + "; !ButtonNeustart" << "EditVergrFaktor=Eingabe; EditMaxDistanz=Ergebnis; EditBildGroesse=Eingabe";
+        QTest::newRow("English") << true << overview + "; EditDistanz=11" << "EditDistanz=input; EditVergrFaktor=derived, follows the focal length; EditMaxDistanz=derived, infinity; EditObjektGroesse=input";
+        QTest::newRow("English, no solution") << true << "EditBrennweite=50; EditDistanz=0.1" << "EditVergrFaktor=no solution, follows the focal length";
+        QTest::newRow("English results") << true << "" << "EditBildwinkel=result";
+        // clang-format on
+    }
+    // A screen reader hears each box's state in the window's language, not
+    // only its colour; the captions stay as designed.
+    void accessibleDescriptionsTellTheState() {
+        QFETCH(bool, english);
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(LUMIVAR_LANGUAGE_MODULE)));
+            QCoreApplication::installTranslator(&translator);
+            window = std::make_unique<LumivarWindow>();
+            show();
+        }
+        run(steps);
+        for (const QString& item : expected.split(';', Qt::SkipEmptyParts)) {
+            const QString name = item.section('=', 0, 0).trimmed();
+            QVERIFY2(box(name), qPrintable(name));
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box(name));
+            QCOMPARE(accessible->text(QAccessible::Description), item.section('=', 1));
+            QCOMPARE(accessible->text(QAccessible::Name), box(name)->accessibleName());
+            QCOMPARE(accessible->text(QAccessible::Value), box(name)->text());
+        }
+        if (english) {
+            QCoreApplication::removeTranslator(&translator);
+            window.reset();
+        }
+    }
+
+    // The two "Berechnen" buttons keep their caption as their name and are
+    // told apart by what they compute.
+    void calculateButtonsAreToldApart() {
+        auto description = [this](const char* name) {
+            return QAccessible::queryAccessibleInterface(window->findChild<QPushButton*>(name))
+                ->text(QAccessible::Description);
+        };
+        QCOMPARE(description("ButtonRechneDistanz"),
+                 QString("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
+        QCOMPARE(description("ButtonRechneVergr"),
+                 QString("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus "
+                         "Objekt- und Bildgröße"));
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(LUMIVAR_LANGUAGE_MODULE)));
+        QCoreApplication::installTranslator(&translator);
+        window = std::make_unique<LumivarWindow>();
+        show();
+        QCOMPARE(window->findChild<QPushButton*>("ButtonRechneDistanz")->text(),
+                 QString("Calculate"));
+        QCOMPARE(
+            description("ButtonRechneDistanz"),
+            QString("Calculates the distance from the reproduction ratio and the focal length"));
+        QCOMPARE(
+            description("ButtonRechneVergr"),
+            QString("Calculates the reproduction ratio from the distance and the focal length, "
+                    "else from the object and image size"));
+        QCoreApplication::removeTranslator(&translator);
+        window.reset();
+    }
+
+    void accessibleWritesGoTheUsersWay_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");  // the text written, or the range deleted
+        QTest::addColumn<QString>("typed"); // what the user would type for the same; empty: refused
+        // clang-format off
+        QTest::newRow("Blende, set") << "EditBlende" << "set" << "2" << "2";
+        QTest::newRow("Blende, replace") << "EditBlende" << "replace" << "11" << "11";
+        QTest::newRow("Blende, insert") << "EditBlende" << "insert" << "1" << "81";
+        QTest::newRow("Blende, delete") << "EditBlende" << "delete" << "" << "";
+        QTest::newRow("factor, set") << "EditVergrFaktor" << "set" << "50" << "50";
+        QTest::newRow("result, set") << "EditHyperfokaleDistanz" << "set" << "999 TYPED INTO RESULT" << "";
+        QTest::newRow("result, replace") << "EditHyperfokaleDistanz" << "replace" << "1" << "";
+        QTest::newRow("result, insert") << "EditMaxDistanz" << "insert" << "7" << "";
+        QTest::newRow("result, delete") << "EditBildwinkel" << "delete" << "" << "";
+        // clang-format on
+    }
+    // A write through the accessibility interface (a screen reader, voice
+    // input, a test tool) into an input box is the user's edit: the window
+    // ends exactly as after typing it. A result box keeps the form's text.
+    void accessibleWritesGoTheUsersWay() {
+        QFETCH(QString, name);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        auto shown = [this] {
+            QStringList all;
+            for (QLineEdit* edit : window->findChildren<QLineEdit*>())
+                all << edit->objectName() + '=' + edit->text() + ':' +
+                           shownBackground(edit).name() + ':' + edit->accessibleDescription();
+            all << QString::number(label("LabelDistanz")->font().bold())
+                << QString::number(label("LabelFaktor")->font().bold());
+            return all;
+        };
+        // What typing gives, or the window as it was for a refused write.
+        QStringList expected;
+        run(overview);
+        if (name == "EditBlende" && way == "delete")
+            run(name + "=");
+        else if (!typed.isEmpty())
+            run(name + '=' + typed);
+        expected = shown();
+
+        window = std::make_unique<LumivarWindow>();
+        show();
+        run(overview);
+        box("EditObjektGroesse")->setFocus();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box(name));
+        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+        QVERIFY(editable);
+        const int length = int(box(name)->text().size());
+        if (way == "set")
+            accessible->setText(QAccessible::Value, text);
+        else if (way == "replace")
+            editable->replaceText(0, length, text);
+        else if (way == "insert")
+            editable->insertText(length, text);
+        else
+            editable->deleteText(0, length);
+        QCOMPARE(shown(), expected);
+        for (TEdit* edit : window->form().Edits())
+            QCOMPARE(window->boxOf(*edit)->text(), QString::fromStdString(edit->Text()));
+    }
+
+    void pastedTextShowsAsTheFormHoldsIt_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret"); // -1: paste over the whole text
+        QTest::addColumn<QString>("pasted");
+        // clang-format off
+        QTest::newRow("lone high surrogate") << "" << -1 << QString("2") + QChar(0xD800) + "4";
+        QTest::newRow("lone low surrogate") << "" << -1 << QString(QChar(0xDC00)) + "7";
+        QTest::newRow("only a surrogate") << "8" << -1 << QString(QChar(0xD800));
+        QTest::newRow("into a number") << "e0.INF.e-024" << 10 << QString(QChar(0xD800));
+        QTest::newRow("at the end") << "5" << 1 << QString(QChar(0xDBFF));
+        QTest::newRow("a whole pair stays") << "" << -1 << QString("5") + QChar(0xD83D) + QChar(0xDE00);
+        // clang-format on
+    }
+    // Qt turns a lone UTF-16 surrogate into something else on its way to the
+    // form (dropped, or a replacement character, depending on the version);
+    // the box then shows what the form holds, and the caret stays where the
+    // paste left it.
+    void pastedTextShowsAsTheFormHoldsIt() {
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(QString, pasted);
+        run("EditBrennweite=50; EditDistanz=5; EditBlende=" + before);
+        QLineEdit* blende = box("EditBlende");
+        blende->setFocus();
+        if (caret < 0)
+            blende->selectAll();
+        else
+            blende->setCursorPosition(caret);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(blende, Qt::Key_V, Qt::ControlModifier);
+        const QString held = QString::fromStdString(window->form().EditBlende.Text());
+        QCOMPARE(blende->text(), held);
+        QVERIFY(blende->text().isValidUtf16());
+        // The caret stays behind the pasted text, within what the box shows.
+        const qsizetype pasteEnd = std::max(caret, 0) + pasted.size();
+        QCOMPARE(blende->cursorPosition(), int(std::min(pasteEnd, held.size())));
+    }
+
+    // The menus are the window's own and show in its font, whatever font the
+    // desktop gives menus.
+    void menusUseTheWindowFont() {
+        const QFont desktopMenus("DejaVu Serif", 14);
+        QApplication::setFont(desktopMenus, "QMenu");
+        window = std::make_unique<LumivarWindow>();
+        show();
+        QList<QMenu*> menus = {window->presetMenu(), window->resultMenu(box("EditBildwinkel"))};
+        for (QAction* format : window->presetMenu()->actions())
+            menus << format->menu();
+        for (QMenu* menu : menus) {
+            QCOMPARE(menu->font(), window->font());
+            QCOMPARE(QFontInfo(menu->font()).family(), QString("Liberation Sans"));
+        }
+        QApplication::setFont(QFont(), "QMenu");
     }
 };
 
