@@ -46,7 +46,7 @@ SCREEN = "1024x768x24"
 # What the caller's environment must not choose for the program under test.
 UNWANTED_ENV = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
                 "QT_QPA_PLATFORMTHEME", "QT_WAYLAND_SHELL_INTEGRATION", "QT_LOGGING_RULES",
-                "QT_DEBUG_PLUGINS", "QT_ACCESSIBILITY", "LUMIVAR_READY_FD", "LUMIVAR_MONKEY_SEED")
+                "QT_DEBUG_PLUGINS", "QT_ACCESSIBILITY", "LUMIVAR_READY_FD")
 
 
 class Failure(Exception):
@@ -193,6 +193,7 @@ class Session:
     def x(self, *args, check=False):
         """Runs an X tool (xdotool, xwininfo, xprop, import) against the display;
         its standard output, or "" when it failed."""
+        args = [str(arg) for arg in args]
         try:
             done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10)
         except subprocess.TimeoutExpired:
