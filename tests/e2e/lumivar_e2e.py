@@ -5,6 +5,7 @@
 A test is a function of a Session; main() runs it and turns what failed into
 "FAIL: ..." lines and the exit code:
 
+    # in tests/app/NAME.py: the helper is in tests/e2e
     sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
     import lumivar_e2e as e2e
 
@@ -12,11 +13,12 @@ A test is a function of a Session; main() runs it and turns what failed into
         s.xvfb()                               # a private X server, DISPLAY set
         proc = s.start([program, "--nonsense"])
         window = s.window_of(proc)             # waits up to a minute
-        s.check(s.size(window) == (530, 239), "window size")   # noted, goes on
-        if not window:
+        if window is None:
             e2e.fail("no window")              # ends the test here
+        s.check(s.size(window) == (530, 239), "window size")   # noted, goes on
         s.close_window(window)
         s.check(s.exit_code(proc) == 0, "exit code")
+        return "a summary for the passed line"
 
     sys.exit(e2e.main(test, "window end to end"))
 
@@ -88,6 +90,8 @@ def _signal_group(proc, sig):
 
 
 def _quit_on_signal(signum, _frame):
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_IGN)  # a second signal must not cut the clean-up short
     sys.exit(128 + signum)  # SystemExit: the sessions' finally blocks run
 
 
