@@ -30,6 +30,10 @@ XDG_CONFIG_HOME and XDG_RUNTIME_DIR in the session's folder.
 
 Benchmarks use ensure_display(), Display (MapNotify on the root window) and
 close_window(); the ctypes handles x11 and xtst are shared with them.
+
+From a shell: `lumivar_e2e.py COMMAND...` runs COMMAND on a private Xvfb with
+the clean environment and ends all on every way out (xvfb-run's job, without
+its race for a display number).
 """
 import atexit
 import ctypes
@@ -144,7 +148,8 @@ class Session:
         if output is None:
             output = self.path(f"out-{len(self.procs)}")
         with open(output, "wb") as out:
-            proc = subprocess.Popen(args, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
+            proc = subprocess.Popen(args, env=dict(self.env, **(env or {})),
+                                    stdin=popen.pop("stdin", subprocess.DEVNULL),
                                     stdout=popen.pop("stdout", out), stderr=popen.pop("stderr", out),
                                     start_new_session=True, **popen)
         proc.output = output
@@ -382,3 +387,22 @@ class Display:
                 return None
             if event.type == MAP_NOTIFY and not event.xmap.override_redirect:
                 return event.xmap.window, time.monotonic()
+
+
+def run_on_xvfb(command):
+    """Runs command on a private Xvfb with the clean environment, as xvfb-run
+    does but without its race for a display number; its exit code."""
+    with Session("xvfb") as session:
+        try:
+            session.xvfb()
+        except Failure as failure:
+            print(f"FAIL: {failure}", file=sys.stderr)
+            return 1
+        proc = session.start(command, stdin=None, stdout=None, stderr=None)
+        return proc.wait()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help"):
+        sys.exit("usage: lumivar_e2e.py COMMAND [ARGUMENT...]\n" + run_on_xvfb.__doc__)
+    sys.exit(run_on_xvfb(sys.argv[1:]))
