@@ -74,7 +74,8 @@ def wait_until(predicate, timeout=WAIT_S, interval=0.05):
 
 
 def stop(proc, grace=10):
-    """Ends a process the test started and its process group: politely, then for sure."""
+    """Ends a process the test started (and its process group, if it leads
+    one): politely, then for sure."""
     if proc is None:
         return
     _signal_group(proc, signal.SIGTERM)
@@ -87,6 +88,12 @@ def stop(proc, grace=10):
 
 
 def _signal_group(proc, sig):
+    """Signals the process group of a process that Session.start() started,
+    or else the process alone (it shares the caller's group)."""
+    if not getattr(proc, "own_group", False):
+        if proc.poll() is None:
+            proc.send_signal(sig)
+        return
     try:
         os.killpg(proc.pid, sig)
     except (ProcessLookupError, PermissionError):
@@ -153,6 +160,7 @@ class Session:
                                     stdout=popen.pop("stdout", out), stderr=popen.pop("stderr", out),
                                     start_new_session=True, **popen)
         proc.output = output
+        proc.own_group = True
         self.procs.append(proc)
         return proc
 
