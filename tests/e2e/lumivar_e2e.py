@@ -15,7 +15,8 @@ A test is a function of a Session; main() runs it and turns what failed into
         window = s.window_of(proc)             # waits up to a minute
         if window is None:
             e2e.fail("no window")              # ends the test here
-        s.check(s.size(window) == (530, 239), "window size")   # noted, goes on
+        width = s.window_info(window).get("Width")
+        s.check(width == "530", f"window width {width}")   # noted, the test goes on
         s.close_window(window)
         s.check(s.exit_code(proc) == 0, "exit code")
         return "a summary for the passed line"
@@ -246,10 +247,6 @@ class Session:
             if sep:
                 info[key] = value.strip()
         return info
-
-    def size(self, window):
-        info = self.window_info(window)
-        return (int(info.get("Width", -1)), int(info.get("Height", -1)))
 
     def screenshot(self, window, path):
         self.x("import", "-window", str(window), path, check=True)
