@@ -36,7 +36,6 @@ From a shell: `lumivar_e2e.py COMMAND...` runs COMMAND on a private Xvfb with
 the clean environment and ends all on every way out (xvfb-run's job, without
 its race for a display number).
 """
-import atexit
 import ctypes
 import os
 import select
@@ -341,14 +340,12 @@ def close_window(window):
 
 
 def ensure_display():
-    """Without an X display, starts a private Xvfb for the rest of this process."""
+    """Without an X display, runs this script again as the command of
+    run_on_xvfb() (see the end of this file): the X server is then no child of
+    the script, which may wait for its own children."""
     if not os.environ.get("DISPLAY"):
-        session = Session("display")
-        atexit.register(session.close)
-        try:
-            session.xvfb()
-        except Failure as failure:
-            sys.exit(f"{PROG}: {failure}")
+        os.execv(sys.executable, [sys.executable, os.path.abspath(__file__), sys.executable]
+                 + sys.argv)
 
 
 class Display:
