@@ -32,8 +32,10 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
-import xsession  # beside this script: its folder is first on sys.path
-from xsession import c_int, c_uint, c_ulong, c_void_p, x11, xtst
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "e2e"))
+import lumivar_e2e as xsession  # noqa: E402
+from lumivar_e2e import c_int, c_uint, c_ulong, c_void_p, x11, xtst  # noqa: E402
 
 xsession.ensure_display()
 

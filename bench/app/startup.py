@@ -4,7 +4,7 @@
 """Start-up cost of Lumivar against a bare Qt window of the same shape.
 
 Usage: startup.py LUMIVAR BARE_WINDOW [ROUNDS]
-(runs itself under xvfb-run when there is no X display).
+(starts a private Xvfb when there is no X display).
 
 Round by round, in alternating order, each program is started on the X
 server and measured:
@@ -20,18 +20,18 @@ the steady figures.
 import ctypes
 import glob
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
-import xsession  # beside this script: its folder is first on sys.path
-from xsession import c_int, c_uint, c_ulong, c_void_p, x11, xtst
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "e2e"))
+import lumivar_e2e as e2e  # noqa: E402
+from lumivar_e2e import c_int, c_uint, c_ulong, c_void_p, x11, xtst  # noqa: E402
 
-xsession.ensure_display()
+e2e.ensure_display()
 
 xdamage = ctypes.cdll.LoadLibrary("libXdamage.so.1")
 
@@ -50,7 +50,7 @@ DAMAGE_REPORT_NON_EMPTY = 3
 XK_1 = 0x31
 
 
-class Display(xsession.Display):
+class Display(e2e.Display):
     """The display, with the DAMAGE extension and the key to type."""
 
     def __init__(self):
@@ -82,13 +82,12 @@ def status_kib(pid, field):
     return 0
 
 
-def measure(display, program, env, keys=8):
+def measure(display, session, program, keys=8):
     display.drain()
-    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    proc = session.start([program], env={"DISPLAY": os.environ["DISPLAY"]},
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     mapped = display.wait_map()
     if mapped is None:
-        proc.kill()
         sys.exit(f"startup.py: {program} mapped no window")
     cpu = cpu_ns(proc.pid)
     window = mapped[0]
@@ -121,12 +120,10 @@ def measure(display, program, env, keys=8):
     time.sleep(0.1)
     peak_kib = status_kib(proc.pid, "VmHWM")
 
-    xsession.close_window(window)
-    try:
-        code = proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        code = proc.wait()
+    e2e.close_window(window)
+    session.exit_code(proc, timeout=10)
+    e2e.stop(proc)  # the exit code stays, or the signal that ended it
+    code = proc.returncode
     return {"cpu_ms": cpu / 1e6, "rss_mib": peak_kib / 1024,
             "key_ms": statistics.median(latencies) if latencies else float("nan"),
             "exit": code}
@@ -137,20 +134,15 @@ def main():
         sys.exit(__doc__)
     programs = {"lumivar": os.path.abspath(sys.argv[1]), "bare": os.path.abspath(sys.argv[2])}
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 15
-    runtime = tempfile.mkdtemp(prefix="lumivar-bench-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    env.pop("QT_QPA_PLATFORM", None)
     display = Display()
-
-    for name in programs:  # warm the file cache once, unmeasured
-        measure(display, programs[name], env, keys=1)
-    results = {name: [] for name in programs}
-    for r in range(rounds):
-        order = list(programs) if r % 2 == 0 else list(reversed(programs))
-        for name in order:
-            results[name].append(measure(display, programs[name], env))
-    shutil.rmtree(runtime, ignore_errors=True)
+    with e2e.Session("bench") as session:  # a clean environment; ends what it started
+        for name in programs:  # warm the file cache once, unmeasured
+            measure(display, session, programs[name], keys=1)
+        results = {name: [] for name in programs}
+        for r in range(rounds):
+            order = list(programs) if r % 2 == 0 else list(reversed(programs))
+            for name in order:
+                results[name].append(measure(display, session, programs[name]))
 
     med = {name: {k: statistics.median(run[k] for run in runs) for k in
                   ("cpu_ms", "rss_mib", "key_ms")} for name, runs in results.items()}

@@ -1,10 +1,14 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
-// Readability of text on a background, as WCAG 2 measures it: the window
-// chooses its text colours by it, and the tests check them with it.
+// Readability of text on a background, as WCAG 2 measures it, and the
+// backgrounds of the form's colours: the window chooses its colours by them,
+// and the tests check them with them.
 #pragma once
 
+#include "model.h"
+
 #include <QColor>
+#include <QPalette>
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +29,30 @@ inline double Contrast(const QColor& a, const QColor& b) {
     const double la = Luminance(a);
     const double lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A desktop theme is dark when its text is lighter than its boxes.
+inline bool IsDark(const QPalette& palette) {
+    return Luminance(palette.color(QPalette::Active, QPalette::Base)) <
+           Luminance(palette.color(QPalette::Active, QPalette::Text));
+}
+
+// A colour of the form on the screen. The form's white is the theme's box
+// colour, like the window colour: a box the user typed into looks like one
+// never touched, on a light theme (where both are white) as on a dark one.
+// The two signal colours keep their hues; a dark theme gets deep shades of
+// them, which take its light text.
+inline QColor BackgroundOf(TColor color, const QPalette& palette) {
+    switch (color) {
+    case TColor::clComputed:
+        return IsDark(palette) ? QColor(46, 107, 46) : QColor(170, 255, 170);
+    case TColor::clNoSolution:
+        return IsDark(palette) ? QColor(139, 46, 46) : QColor(255, 170, 170);
+    case TColor::clWhite:
+    case TColor::clWindow:
+        break;
+    }
+    return palette.color(QPalette::Active, QPalette::Base);
 }
 
 } // namespace lumivar

@@ -44,30 +44,6 @@ QColor ReadableText(const QColor& background, const QColor& themeText) {
     return Contrast(black, background) >= Contrast(white, background) ? black : white;
 }
 
-// A desktop theme is dark when its text is lighter than its boxes.
-bool IsDark(const QPalette& palette) {
-    return Luminance(palette.color(QPalette::Active, QPalette::Base)) <
-           Luminance(palette.color(QPalette::Active, QPalette::Text));
-}
-
-// A colour of the form on the screen. The form's white is the theme's box
-// colour, like the window colour: a box the user typed into looks like one
-// never touched, on a light theme (where both are white) as on a dark one.
-// The two signal colours keep their hues; a dark theme gets deep shades of
-// them, which take its light text.
-QColor BackgroundOf(TColor color, const QPalette& palette) {
-    switch (color) {
-    case TColor::clComputed:
-        return IsDark(palette) ? QColor(46, 107, 46) : QColor(170, 255, 170);
-    case TColor::clNoSolution:
-        return IsDark(palette) ? QColor(139, 46, 46) : QColor(255, 170, 170);
-    case TColor::clWhite:
-    case TColor::clWindow:
-        break;
-    }
-    return palette.color(QPalette::Active, QPalette::Base);
-}
-
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }

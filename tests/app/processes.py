@@ -1,17 +1,9 @@
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
-"""Process handling that the end-to-end scripts in this folder share."""
+"""Process handling of the scripts in this folder not yet on the end-to-end
+helper: the helper's own (tests/e2e/lumivar_e2e.py)."""
+import os
+import sys
 
-import subprocess
-
-
-def stop(proc, grace=10):
-    """Ends a process the test started: politely, then for sure."""
-    if proc is None or proc.poll() is not None:
-        return
-    proc.terminate()
-    try:
-        proc.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from lumivar_e2e import stop  # noqa: E402,F401

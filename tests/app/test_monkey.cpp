@@ -45,10 +45,8 @@ constexpr int kDefaultActions = 3000;
 constexpr qint64 kWallClockCapMs = 150'000;
 constexpr int kLogLength = 30;
 
-const QStringList kInputBoxes = {"EditObjektGroesse", "EditBildGroesse", "EditDistanz",
-                                 "EditBrennweite",    "EditVergrFaktor", "EditBlende"};
-const QStringList kButtons = {"ButtonRechneDistanz", "ButtonRechneVergr", "ButtonLanguage",
-                              "ButtonNeustart"};
+const QStringList kInputBoxes = test::InputBoxes();
+const QStringList kButtons = test::WindowButtons();
 
 class Random {
 public:

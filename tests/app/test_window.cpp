@@ -29,12 +29,9 @@ Q_DECLARE_METATYPE(lumivar::FaultKind)
 
 namespace {
 
-const QStringList kInputBoxes = {"EditObjektGroesse", "EditBildGroesse", "EditDistanz",
-                                 "EditBrennweite",    "EditVergrFaktor", "EditBlende"};
-const QStringList kResultBoxes = {"EditBildwinkel", "EditHyperfokaleDistanz", "EditMinDistanz",
-                                  "EditMaxDistanz"};
-const QStringList kButtons = {"ButtonRechneDistanz", "ButtonRechneVergr", "ButtonLanguage",
-                              "ButtonNeustart"};
+const QStringList kInputBoxes = InputBoxes();
+const QStringList kResultBoxes = ResultBoxes();
+const QStringList kButtons = WindowButtons();
 
 // Waits for a popup menu (or, when none is expected, a moment), closes it and
 // tells its object name and where it opened.
@@ -252,44 +249,40 @@ private slots:
         QVERIFY(!angle->state().focusable);
     }
 
+    // The worked chains of the form (its tests and the session cases pin the
+    // numbers): after each, every widget shows what the form holds.
     void workedChains_data() {
         QTest::addColumn<QString>("steps");
-        QTest::addColumn<QString>(
-            "expected");                   // box=text:colour (G green, R red, W white, N window)
-        QTest::addColumn<QString>("bold"); // the bold label, if any
 
         const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
         // clang-format off
-        QTest::newRow("typical event") << overview << "EditBildGroesse=43.27:W; EditBrennweite=50:N; EditBlende=8:N; EditDistanz=5:W; EditVergrFaktor=97.99:G; EditHyperfokaleDistanz=10.883:G; EditMinDistanz=3.437:G; EditMaxDistanz=9.171:G; EditObjektGroesse=:N" << "LabelFaktor";
-        QTest::newRow("far limit close to the hyperfocal distance") << overview + "; EditDistanz=10.8" << "EditMinDistanz=5.433:G; EditMaxDistanz=882.810:G" << "LabelFaktor";
-        QTest::newRow("far limit infinite") << overview + "; EditDistanz=11" << QString("EditMinDistanz=5.483:G; EditMaxDistanz=") + QChar(0x221E) + ":G" << "LabelFaktor";
-        QTest::newRow("infinity and back") << overview + "; EditDistanz=11; EditDistanz=5" << "EditMinDistanz=3.437:G; EditMaxDistanz=9.171:G" << "LabelFaktor";
-        QTest::newRow("image size follows the rounded factor") << "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500" << "EditVergrFaktor=17.94:G; EditBildGroesse=27.87:G; EditDistanz=1:W" << "LabelFaktor";
-        QTest::newRow("no solution") << "EditBrennweite=50; EditDistanz=0.1" << "EditVergrFaktor=:R; EditBildGroesse=:N" << "LabelFaktor";
-        QTest::newRow("distance from the factor") << "EditBrennweite=50; EditVergrFaktor=10" << "EditDistanz=0.605:G; EditVergrFaktor=10:W" << "LabelDistanz";
-        QTest::newRow("values follow the rounded texts") << "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; EditDistanz=" << "EditVergrFaktor=58.06:G; EditBildGroesse=0.62:G; EditDistanz=:W" << "LabelFaktor";
-        QTest::newRow("clear button") << overview + "; !ButtonNeustart" << "EditBildGroesse=:W; EditDistanz=:W; EditVergrFaktor=:W; EditBrennweite=:W; EditMaxDistanz=:W; EditHyperfokaleDistanz=:W" << "";
-        QTest::newRow("derived image size after clearing") << overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36" << "EditBildGroesse=:W" << "LabelDistanz";
-        QTest::newRow("angle of view") << "EditBildGroesse=36; EditBrennweite=18" << "EditBildwinkel=90.00:G" << "";
+        QTest::newRow("typical event") << overview;
+        QTest::newRow("far limit close to the hyperfocal distance") << overview + "; EditDistanz=10.8";
+        QTest::newRow("far limit infinite") << overview + "; EditDistanz=11";
+        QTest::newRow("infinity and back") << overview + "; EditDistanz=11; EditDistanz=5";
+        QTest::newRow("image size follows the rounded factor") << "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500";
+        QTest::newRow("no solution") << "EditBrennweite=50; EditDistanz=0.1";
+        QTest::newRow("distance from the factor") << "EditBrennweite=50; EditVergrFaktor=10";
+        QTest::newRow("values follow the rounded texts") << "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; EditDistanz=";
+        QTest::newRow("clear button") << overview + "; !ButtonNeustart";
+        QTest::newRow("derived image size after clearing") << overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36";
+        QTest::newRow("angle of view") << "EditBildGroesse=36; EditBrennweite=18";
         // clang-format on
     }
     void workedChains() {
         QFETCH(QString, steps);
-        QFETCH(QString, expected);
-        QFETCH(QString, bold);
         run(steps);
-        for (QString item : expected.split(';', Qt::SkipEmptyParts)) {
-            item = item.trimmed();
-            const QString name = item.section('=', 0, 0);
-            const QString text = item.section('=', 1).section(':', 0, -2);
-            const QChar colour = item.back();
-            QLineEdit* edit = box(name);
-            QVERIFY2(edit, qPrintable(name));
-            QCOMPARE(edit->text(), text);
-            QVERIFY2(shownBackground(edit) == expectedBackground(colour), qPrintable(item));
+        const TLumivarForm& form = window->form();
+        for (TEdit* edit : form.Edits()) {
+            QLineEdit* widget = window->boxOf(*edit);
+            const QString name = QString::fromUtf8(edit->Name());
+            QVERIFY2(widget, qPrintable(name));
+            QCOMPARE(widget->text(), QString::fromUtf8(edit->Text()));
+            QVERIFY2(shownBackground(widget) == ExpectedBackground(edit->Color(), window->palette()),
+                     qPrintable(name));
         }
-        QCOMPARE(label("LabelDistanz")->font().bold(), bold == "LabelDistanz");
-        QCOMPARE(label("LabelFaktor")->font().bold(), bold == "LabelFaktor");
+        QCOMPARE(label("LabelDistanz")->font().bold(), form.LabelDistanz.Bold());
+        QCOMPARE(label("LabelFaktor")->font().bold(), form.LabelFaktor.Bold());
     }
 
     void typingKeepsTheCaret() {

@@ -6,6 +6,7 @@
 
 #include "contrast.h"
 #include "errorbox.h"
+#include "formnames.h"
 #include "model.h"
 
 #include <QColor>
@@ -13,6 +14,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace lumivar::test {
 
@@ -48,23 +51,26 @@ inline QPalette DarkPalette() {
     return p;
 }
 
-// The background that a colour of the form must give a box on this palette:
-// the form's white and the window colour are the palette's box colour; just
-// derived is light green and no solution light red, or deep shades of them
-// where the palette is dark (light text on dark boxes).
-inline QColor ExpectedBackground(TColor colour, const QPalette& palette) {
-    const QColor base = palette.color(QPalette::Active, QPalette::Base);
-    const bool dark = Luminance(base) < Luminance(palette.color(QPalette::Active, QPalette::Text));
-    switch (colour) {
-    case TColor::clComputed:
-        return dark ? QColor(46, 107, 46) : QColor(170, 255, 170);
-    case TColor::clNoSolution:
-        return dark ? QColor(139, 46, 46) : QColor(255, 170, 170);
-    case TColor::clWhite:
-    case TColor::clWindow:
-        break;
-    }
-    return base;
+// The names of the window's boxes and buttons, from the form's.
+inline QStringList ToStringList(const std::vector<std::string_view>& names) {
+    QStringList list;
+    for (std::string_view name : names)
+        list << QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return list;
 }
+inline QStringList InputBoxes() { return ToStringList(InputBoxNames()); }
+inline QStringList ResultBoxes() { return ToStringList(ResultBoxNames()); }
+// The calculator's buttons and the window's own language button.
+inline QStringList WindowButtons() {
+    std::vector<std::string_view> names;
+    for (const auto& [name, button] : kButtonNames)
+        names.push_back(name);
+    names.push_back("ButtonLanguage");
+    return ToStringList(names);
+}
+
+// The background that a colour of the form must give a box on a palette:
+// the window's own table.
+inline constexpr auto& ExpectedBackground = BackgroundOf;
 
 } // namespace lumivar::test

@@ -13,111 +13,96 @@ has the title "Lumivar", the app id APP_ID (the desktop entry's name) and the
 fixed size 530 x 239, and that the program wrote nothing else to standard
 error: no warning of Qt's Wayland platform plugin. Everything it started is
 ended on every way out.
+
+The protocol log is read by meaning, not by one libwayland's spelling:
+objects are written interface@id or interface#id, the timestamp takes several
+forms, newer versions name the event queue.
 """
+
 import os
 import re
 import select
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from processes import stop
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import lumivar_e2e as e2e  # noqa: E402
 
-WAIT_S = 60  # generous on a busy machine; a passing run returns at once
-DEBUG_LINE = re.compile(r"^\[\s*\d+\.\d+\]\s")  # WAYLAND_DEBUG output
+# One line of WAYLAND_DEBUG output: a timestamp (bracketed or not), perhaps
+# the event queue, perhaps the direction, then interface@id.message( or, in
+# newer libwayland, interface#id.message(.
+PROTOCOL_LINE = re.compile(r"""^(\[[^\]]*\]|[\d:.\-T ]+)?\s*(\{[^}]*\}\s*)?
+                               (->|<-)?\s*(discarded\s+)?[A-Za-z_]\w*[@#]\d+\.\w+\(""", re.X)
+# Lines the pattern is meant for (libwayland's older and newer spellings,
+# timestamps of other forms) and a warning it must leave to the warnings.
+KNOWN_FORMS = (
+    ('[1234567.890]  -> xdg_toplevel@15.set_app_id("org.lumivar.Lumivar")', True),
+    ('[1234567.890] {Default Queue}  -> xdg_toplevel#15.set_app_id("org.lumivar.Lumivar")', True),
+    ("[12:34:56.789012] {Default Queue} wl_display#1.delete_id(3)", True),
+    ("[2026-12-16 12:34:56.789] discarded wl_callback#27.done(1234)", True),
+    ("qt.qpa.wayland: Wayland does not support QWindow::requestActivate()", False),
+)
 
 
-def wait_for(predicate, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
+def toplevel_calls(log, request):
+    """The arguments of each xdg_toplevel request in the log, as written."""
+    return re.findall(rf"xdg_toplevel[@#]\d+\.{request}\((.*)\)", log)
 
 
-def main():
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
+def test(s):
     weston, program, app_id = sys.argv[1:]
-    runtime = tempfile.mkdtemp(prefix="lumivar-wayland-")
-    os.chmod(runtime, 0o700)
+    misread = [line for line, protocol in KNOWN_FORMS if bool(PROTOCOL_LINE.match(line)) != protocol]
+    s.check(not misread, f"log lines misread (protocol or warning): {misread}")
     socket = "lumivar-e2e"
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
-                        "QT_WAYLAND_SHELL_INTEGRATION", "QT_LOGGING_RULES", "QT_DEBUG_PLUGINS",
-                        "LUMIVAR_READY_FD")}
-    env["XDG_RUNTIME_DIR"] = runtime
-    compositor = program_proc = None
-    failures = []
-    try:
-        with open(os.path.join(runtime, "weston.log"), "wb") as log:
-            compositor = subprocess.Popen(
-                [weston, "--backend=headless-backend.so", f"--socket={socket}",
-                 "--width=1024", "--height=768", "--idle-time=0"],
-                env=env, stdout=log, stderr=subprocess.STDOUT)
-        if not wait_for(lambda: os.path.exists(os.path.join(runtime, socket))
-                        or compositor.poll() is not None, WAIT_S) \
-                or compositor.poll() is not None:
-            with open(os.path.join(runtime, "weston.log"), errors="replace") as log:
-                print(log.read())
-            print("FAIL: weston did not start (log above)")
-            return 1
+    runtime = s.env["XDG_RUNTIME_DIR"]
+    compositor = s.start([weston, "--backend=headless-backend.so", f"--socket={socket}",
+                          "--width=1024", "--height=768", "--idle-time=0"])
+    if not e2e.wait_until(lambda: os.path.exists(os.path.join(runtime, socket))
+                          or not s.running(compositor)) or not s.running(compositor):
+        print(s.output_of(compositor))
+        e2e.fail("weston did not start (log above)")
 
-        ready_read, ready_write = os.pipe()
-        client_env = dict(env, WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland",
-                          WAYLAND_DEBUG="client", LUMIVAR_READY_FD=str(ready_write))
-        stderr_path = os.path.join(runtime, "program.err")
-        with open(stderr_path, "wb") as err:
-            program_proc = subprocess.Popen([program], env=client_env, stdout=subprocess.DEVNULL,
-                                            stderr=err, pass_fds=(ready_write,))
-        os.close(ready_write)
-        started = time.monotonic()
-        readable, _, _ = select.select([ready_read], [], [], WAIT_S)
-        ready = bool(readable) and os.read(ready_read, 16).startswith(b"ready")
-        os.close(ready_read)
-        painted_after = time.monotonic() - started
-        if not ready:
-            failures.append(f"no first paint within {WAIT_S} s")
-        elif program_proc.poll() is not None:
-            failures.append(f"the program ended with {program_proc.returncode} "
-                            "instead of showing its window")
-        else:
-            time.sleep(0.5)  # late warnings, e.g. after the first frame
-            if program_proc.poll() is not None:
-                failures.append(f"the program ended with {program_proc.returncode} "
-                                "after its first paint")
-        stop(program_proc)
+    ready_read, ready_write = os.pipe()
+    program_proc = s.start([program], env={"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland",
+                                           "WAYLAND_DEBUG": "client",
+                                           "LUMIVAR_READY_FD": str(ready_write)},
+                           stdout=subprocess.DEVNULL, pass_fds=(ready_write,))
+    os.close(ready_write)
+    started = time.monotonic()
+    readable, _, _ = select.select([ready_read], [], [], e2e.WAIT_S)
+    ready = bool(readable) and os.read(ready_read, 16).startswith(b"ready")
+    os.close(ready_read)
+    painted_after = time.monotonic() - started
+    if not ready:
+        s.check(False, f"no first paint within {e2e.WAIT_S} s")
+    elif not s.running(program_proc):
+        s.check(False, f"the program ended with {program_proc.returncode} "
+                       "instead of showing its window")
+    else:
+        time.sleep(0.5)  # late warnings, e.g. after the first frame
+        s.check(s.running(program_proc),
+                f"the program ended with {program_proc.returncode} after its first paint")
+    e2e.stop(program_proc)
 
-        with open(stderr_path, errors="replace") as err:
-            lines = err.read().splitlines()
-        protocol = [line for line in lines if DEBUG_LINE.match(line)]
-        others = [line for line in lines if line.strip() and not DEBUG_LINE.match(line)]
-        app_ids = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', "\n".join(protocol))
-        titles = re.findall(r'xdg_toplevel@\d+\.set_title\("([^"]*)"\)', "\n".join(protocol))
-        if app_ids != [app_id]:
-            failures.append(f"app ids set: {app_ids}, expected [{app_id!r}]")
-        if "Lumivar" not in titles:
-            failures.append(f"window titles set: {titles}, expected 'Lumivar'")
-        log = "\n".join(protocol)
-        for bound in ("min", "max"):
-            if not re.search(rf"xdg_toplevel@\d+\.set_{bound}_size\(530, 239\)", log):
-                failures.append(f"the window does not set its {bound}imum size to 530 x 239")
-        if others:
-            failures.append("the program wrote to standard error:\n    " + "\n    ".join(others))
-        for failure in failures:
-            print("FAIL: " + failure)
-        if not failures:
-            print(f"wayland end to end: passed (first paint after {painted_after:.2f} s, "
-                  f"app id {app_id}, {len(protocol)} protocol messages)")
-        return 1 if failures else 0
-    finally:
-        stop(program_proc)
-        stop(compositor)
-        shutil.rmtree(runtime, ignore_errors=True)
+    lines = s.output_of(program_proc).splitlines()
+    protocol_lines = [line for line in lines if PROTOCOL_LINE.match(line)]
+    protocol = "\n".join(protocol_lines)
+    others = [line for line in lines if line.strip() and not PROTOCOL_LINE.match(line)]
+    app_ids = [arg.strip('"') for arg in toplevel_calls(protocol, "set_app_id")]
+    titles = [arg.strip('"') for arg in toplevel_calls(protocol, "set_title")]
+    s.check(app_ids == [app_id], f"app ids set: {app_ids}, expected [{app_id!r}]")
+    s.check("Lumivar" in titles, f"window titles set: {titles}, expected 'Lumivar'")
+    for bound in ("min", "max"):
+        s.check("530, 239" in toplevel_calls(protocol, f"set_{bound}_size"),
+                f"the window does not set its {bound}imum size to 530 x 239")
+    s.check(not others, "the program wrote to standard error:\n    " + "\n    ".join(others))
+    return (f"first paint after {painted_after:.2f} s, app id {app_id}, "
+            f"{len(protocol_lines)} protocol messages")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    sys.exit(e2e.main(test, "wayland end to end"))

@@ -10,9 +10,9 @@
 // A failing walk prints its actions as lumivar-session input.
 #pragma once
 
-#include "buttonnames.h"
 #include "fault.h"
 #include "form.h"
+#include "formnames.h"
 #include "model.h"
 #include "numbertext.h"
 #include "presets.h"
@@ -31,14 +31,6 @@
 #include <vector>
 
 namespace lumivar::walk {
-
-// The six boxes that take user input, and the four result boxes. (The
-// buttons are those of buttonnames.h.)
-inline constexpr std::array<std::string_view, 6> kInputBoxes = {
-    "EditObjektGroesse", "EditBildGroesse", "EditDistanz",
-    "EditBrennweite",    "EditVergrFaktor", "EditBlende"};
-inline constexpr std::array<std::string_view, 4> kResultBoxes = {
-    "EditBildwinkel", "EditHyperfokaleDistanz", "EditMinDistanz", "EditMaxDistanz"};
 
 // The 24 preset items in menu order.
 inline std::vector<std::string_view> PresetNames() {
@@ -96,7 +88,7 @@ template <class Source> Action MakeAction(Source& source, Alphabet alphabet) {
     Action action;
     const int kind = source.Pick(100);
     const auto inputBox = [&] {
-        return kInputBoxes[source.Pick(static_cast<int>(kInputBoxes.size()))];
+        return InputBoxNames()[source.Pick(static_cast<int>(InputBoxNames().size()))];
     };
     if (kind < 25) {
         action.kind = Action::Keys;
@@ -125,7 +117,7 @@ template <class Source> Action MakeAction(Source& source, Alphabet alphabet) {
         action.name = presets[source.Pick(static_cast<int>(presets.size()))];
     } else {
         action.kind = Action::TypeIntoResult;
-        action.name = kResultBoxes[source.Pick(static_cast<int>(kResultBoxes.size()))];
+        action.name = ResultBoxNames()[source.Pick(static_cast<int>(ResultBoxNames().size()))];
         action.text = MakeText(source, alphabet);
     }
     return action;

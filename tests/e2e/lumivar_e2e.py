@@ -5,6 +5,7 @@
 A test is a function of a Session; main() runs it and turns what failed into
 "FAIL: ..." lines and the exit code:
 
+    # in tests/app/NAME.py: the helper is in tests/e2e
     sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
     import lumivar_e2e as e2e
 
@@ -12,11 +13,13 @@ A test is a function of a Session; main() runs it and turns what failed into
         s.xvfb()                               # a private X server, DISPLAY set
         proc = s.start([program, "--nonsense"])
         window = s.window_of(proc)             # waits up to a minute
-        s.check(s.size(window) == (530, 239), "window size")   # noted, goes on
-        if not window:
+        if window is None:
             e2e.fail("no window")              # ends the test here
+        width = s.window_info(window).get("Width")
+        s.check(width == "530", f"window width {width}")   # noted, the test goes on
         s.close_window(window)
         s.check(s.exit_code(proc) == 0, "exit code")
+        return "a summary for the passed line"
 
     sys.exit(e2e.main(test, "window end to end"))
 
@@ -28,8 +31,11 @@ XDG_CONFIG_HOME and XDG_RUNTIME_DIR in the session's folder.
 
 Benchmarks use ensure_display(), Display (MapNotify on the root window) and
 close_window(); the ctypes handles x11 and xtst are shared with them.
+
+From a shell: `lumivar_e2e.py COMMAND...` runs COMMAND on a private Xvfb with
+the clean environment and ends all on every way out (xvfb-run's job, without
+its race for a display number).
 """
-import atexit
 import ctypes
 import os
 import select
@@ -46,7 +52,7 @@ SCREEN = "1024x768x24"
 # What the caller's environment must not choose for the program under test.
 UNWANTED_ENV = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
                 "QT_QPA_PLATFORMTHEME", "QT_WAYLAND_SHELL_INTEGRATION", "QT_LOGGING_RULES",
-                "QT_DEBUG_PLUGINS", "QT_ACCESSIBILITY", "LUMIVAR_READY_FD", "LUMIVAR_MONKEY_SEED")
+                "QT_DEBUG_PLUGINS", "QT_ACCESSIBILITY", "LUMIVAR_READY_FD")
 
 
 class Failure(Exception):
@@ -68,7 +74,8 @@ def wait_until(predicate, timeout=WAIT_S, interval=0.05):
 
 
 def stop(proc, grace=10):
-    """Ends a process the test started and its process group: politely, then for sure."""
+    """Ends a process the test started (and its process group, if it leads
+    one): politely, then for sure."""
     if proc is None:
         return
     _signal_group(proc, signal.SIGTERM)
@@ -81,6 +88,12 @@ def stop(proc, grace=10):
 
 
 def _signal_group(proc, sig):
+    """Signals the process group of a process that Session.start() started,
+    or else the process alone (it shares the caller's group)."""
+    if not getattr(proc, "own_group", False):
+        if proc.poll() is None:
+            proc.send_signal(sig)
+        return
     try:
         os.killpg(proc.pid, sig)
     except (ProcessLookupError, PermissionError):
@@ -88,6 +101,8 @@ def _signal_group(proc, sig):
 
 
 def _quit_on_signal(signum, _frame):
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_IGN)  # a second signal must not cut the clean-up short
     sys.exit(128 + signum)  # SystemExit: the sessions' finally blocks run
 
 
@@ -140,10 +155,12 @@ class Session:
         if output is None:
             output = self.path(f"out-{len(self.procs)}")
         with open(output, "wb") as out:
-            proc = subprocess.Popen(args, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
+            proc = subprocess.Popen(args, env=dict(self.env, **(env or {})),
+                                    stdin=popen.pop("stdin", subprocess.DEVNULL),
                                     stdout=popen.pop("stdout", out), stderr=popen.pop("stderr", out),
                                     start_new_session=True, **popen)
         proc.output = output
+        proc.own_group = True
         self.procs.append(proc)
         return proc
 
@@ -193,6 +210,7 @@ class Session:
     def x(self, *args, check=False):
         """Runs an X tool (xdotool, xwininfo, xprop, import) against the display;
         its standard output, or "" when it failed."""
+        args = [str(arg) for arg in args]
         try:
             done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10)
         except subprocess.TimeoutExpired:
@@ -228,10 +246,6 @@ class Session:
             if sep:
                 info[key] = value.strip()
         return info
-
-    def size(self, window):
-        info = self.window_info(window)
-        return (int(info.get("Width", -1)), int(info.get("Height", -1)))
 
     def screenshot(self, window, path):
         self.x("import", "-window", str(window), path, check=True)
@@ -326,14 +340,12 @@ def close_window(window):
 
 
 def ensure_display():
-    """Without an X display, starts a private Xvfb for the rest of this process."""
+    """Without an X display, runs this script again as the command of
+    run_on_xvfb() (see the end of this file): the X server is then no child of
+    the script, which may wait for its own children."""
     if not os.environ.get("DISPLAY"):
-        session = Session("display")
-        atexit.register(session.close)
-        try:
-            session.xvfb()
-        except Failure as failure:
-            sys.exit(f"{PROG}: {failure}")
+        os.execv(sys.executable, [sys.executable, os.path.abspath(__file__), sys.executable]
+                 + sys.argv)
 
 
 class Display:
@@ -377,3 +389,22 @@ class Display:
                 return None
             if event.type == MAP_NOTIFY and not event.xmap.override_redirect:
                 return event.xmap.window, time.monotonic()
+
+
+def run_on_xvfb(command):
+    """Runs command on a private Xvfb with the clean environment, as xvfb-run
+    does but without its race for a display number; its exit code."""
+    with Session("xvfb") as session:
+        try:
+            session.xvfb()
+        except Failure as failure:
+            print(f"FAIL: {failure}", file=sys.stderr)
+            return 1
+        proc = session.start(command, stdin=None, stdout=None, stderr=None)
+        return proc.wait()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help"):
+        sys.exit("usage: lumivar_e2e.py COMMAND [ARGUMENT...]\n" + run_on_xvfb.__doc__)
+    sys.exit(run_on_xvfb(sys.argv[1:]))

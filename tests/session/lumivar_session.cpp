@@ -18,9 +18,9 @@
 // A malformed line, an unknown name or typing into a result box ends the run
 // with a message naming the line on standard error and exit code 2.
 
-#include "buttonnames.h"
 #include "fault.h"
 #include "form.h"
+#include "formnames.h"
 #include "model.h"
 
 #include <algorithm>
