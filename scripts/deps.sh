@@ -44,17 +44,18 @@ control_field() {
         found && /^[ \t]/ { value = value " " $0; next }
         found { exit }
         tolower($0) ~ "^" tolower(field) ":" { found = 1; value = substr($0, length(field) + 2) }
-        END { print value }' debian/control
+        END { print value }' debian/control |
+        sed -E 's/[[:space:]]+/ /g; s/(,[[:space:]]*)+/, /g; s/^[ ,]+//; s/[ ,]+$//'
 }
 build_depends=$(control_field Build-Depends)
 # The package's Depends without the substitution variables of its build (the
 # libraries the program links come with their -dev packages).
-depends=$(control_field Depends | sed -E 's/\$\{[^}]*\},?//g')
+depends=$(control_field Depends | sed -E 's/\$\{[^}]*\}(, )?//g')
 [[ -n $build_depends && -n $depends ]] || { echo "deps.sh: debian/control has no Build-Depends or Depends" >&2; exit 1; }
 # debhelper only builds the package; build-essential (the compiler) is what
 # Debian takes as given for every package build.
 if ! $want_package; then
-    build_depends=$(sed -E 's/debhelper-compat \([^)]*\),?//' <<<"$build_depends")
+    build_depends=$(sed -E 's/debhelper-compat \([^)]*\)(, )?//' <<<"$build_depends")
 fi
 program="build-essential, $build_depends, $depends"
 program_profiles=nocheck
