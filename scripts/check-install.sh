@@ -116,6 +116,12 @@ fi
 mkdir -p "$root"
 tar -C "$root" -xf "$base"
 for source in "${sources[@]}"; do echo "deb ${source% *} ${source#* } main"; done >"$root/etc/apt/sources.list"
+# A mirror that serves a fixed copy of the archive is used here with apt
+# accepting Release files past their Valid-Until; the root does the same.
+eval "$(apt-config shell check_valid_until Acquire::Check-Valid-Until)"
+if [[ ${check_valid_until:-} == false ]]; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99check-valid-until"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 in_root() {
