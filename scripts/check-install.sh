@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
-# Installs the built package into a clean Debian 12 root and runs it there:
+# Installs the built package into a clean root of the Debian release it was
+# built for and runs it there:
 #
-#   bash scripts/check-install.sh [lumivar_VERSION_ARCH.deb]   (default: out/package/)
+#   bash scripts/check-install.sh [--release CODENAME] [lumivar_VERSION_ARCH.deb]
 #
-# 1. A minimal Debian 12 root (debootstrap --variant=minbase bookworm) is
+# The release is this machine's (VERSION_CODENAME of /etc/os-release: bookworm
+# for Debian 12, trixie for 13, forky for testing) unless --release names
+# another; the package defaults to the one in out/package/.
+# 1. A minimal root of that release (debootstrap --variant=minbase) is
 #    unpacked fresh into out/clean-root/root. The bootstrapped base is kept as
-#    out/clean-root/bookworm-minbase.tar for later runs (LUMIVAR_ROOT_REFRESH=1
-#    bootstraps it again). The Debian mirror and suites are those apt uses on
-#    this machine (/etc/apt/sources.list*).
+#    out/clean-root/CODENAME-minbase.tar for later runs (LUMIVAR_ROOT_REFRESH=1
+#    bootstraps it again). The Debian mirror is the one apt uses on this
+#    machine (/etc/apt/sources.list*), with the same kinds of suites (e.g.
+#    bookworm, bookworm-updates, bookworm-security here become trixie,
+#    trixie-updates, trixie-security for a Debian 13 root).
 # 2. `apt-get install --no-install-recommends ./lumivar_*.deb` inside it: the
 #    package's Depends alone must be enough.
 # 3. The program is started from the Exec line of its installed desktop entry,
@@ -24,11 +30,32 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "check-install.sh: needs root (debootstrap, chroot)" >&2; exit 2; }
 
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+deb=
+while (($# > 0)); do
+    case $1 in
+    --release)
+        (($# >= 2)) || { echo "check-install.sh: --release needs a codename (bookworm, trixie, forky)" >&2; exit 2; }
+        release=$2
+        shift 2
+        ;;
+    -h | --help)
+        sed -n '4,11s/^# \{0,1\}//p' "$0"
+        exit 0
+        ;;
+    *)
+        [[ -z $deb ]] || { echo "check-install.sh: one package at a time (try --help)" >&2; exit 2; }
+        deb=$1
+        shift
+        ;;
+    esac
+done
+[[ $release =~ ^[a-z]+$ ]] || { echo "check-install.sh: no Debian release to install into: give --release CODENAME" >&2; exit 2; }
 work=$PWD/out/clean-root
-deb=${1:-$(ls out/package/lumivar_*.deb 2>/dev/null | head -n 1)}
+deb=${deb:-$(ls out/package/lumivar_*.deb 2>/dev/null | head -n 1)}
 [[ -n $deb && -f $deb ]] || { echo "check-install.sh: no package given and none in out/package (run scripts/package.sh)" >&2; exit 2; }
 deb=$(realpath "$deb")
-base=$work/bookworm-minbase.tar
+base=$work/$release-minbase.tar
 root=$work/root
 
 fail() {
@@ -49,23 +76,33 @@ trap cleanup EXIT
 # The Debian suites and mirror apt uses here, e.g.
 #   http://deb.debian.org/debian/ bookworm
 #   http://deb.debian.org/debian-security/ bookworm-security
-debian_sources() {
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE)' \
-        'Identifier: Packages' 'Origin: Debian' 'Codename: bookworm' | sort -u
-}
-mapfile -t sources < <(debian_sources)
-((${#sources[@]} > 0)) || fail "apt has no Debian 12 (bookworm) sources here to take the mirror from"
+# and the same suites of the release to install into.
+mapfile -t host_sources < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' \
+    'Identifier: Packages' 'Origin: Debian' | sort -u)
 mirror=
-for source in "${sources[@]}"; do
-    [[ ${source#* } == bookworm ]] && mirror=${source% *}
+host_release=
+for source in "${host_sources[@]}"; do
+    if [[ ${source#* } != *-* ]]; then
+        mirror=${source% *}
+        host_release=${source#* }
+    fi
 done
-[[ -n $mirror ]] || fail "apt has no source for the suite bookworm itself"
+[[ -n $mirror ]] || fail "apt has no Debian sources here to take the mirror from"
+sources=()
+for source in "${host_sources[@]}"; do
+    suite=${source#* }
+    [[ $suite == "$host_release" || $suite == "$host_release"-* ]] &&
+        sources+=("${source% *} $release${suite#"$host_release"}")
+done
 
 mkdir -p "$work"
 if [[ ! -f $base || ${LUMIVAR_ROOT_REFRESH:-} == 1 ]]; then
-    step "bootstrapping Debian 12 minbase from $mirror"
+    step "bootstrapping $release minbase from $mirror"
     rm -rf "$work/bootstrap"
-    debootstrap --variant=minbase bookworm "$work/bootstrap" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    # A release newer than this debootstrap is bootstrapped like unstable.
+    script=/usr/share/debootstrap/scripts/$release
+    [[ -e $script ]] || script=/usr/share/debootstrap/scripts/sid
+    debootstrap --variant=minbase "$release" "$work/bootstrap" "$mirror" "$script" >"$work/debootstrap.log" 2>&1 ||
         { tail -n 30 "$work/debootstrap.log" >&2; fail "debootstrap failed (log: $work/debootstrap.log)"; }
     tar -C "$work/bootstrap" -cf "$base.new" . && mv "$base.new" "$base"
     rm -rf "$work/bootstrap"
@@ -79,6 +116,12 @@ fi
 mkdir -p "$root"
 tar -C "$root" -xf "$base"
 for source in "${sources[@]}"; do echo "deb ${source% *} ${source#* } main"; done >"$root/etc/apt/sources.list"
+# A mirror that serves a fixed copy of the archive is used here with apt
+# accepting Release files past their Valid-Until; the root does the same.
+eval "$(apt-config shell check_valid_until Acquire::Check-Valid-Until)"
+if [[ ${check_valid_until:-} == false ]]; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99check-valid-until"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 in_root() {
@@ -153,4 +196,4 @@ step "removed, nothing left"
 
 umount "$root/proc"
 rm -rf "$root"
-echo "check-install.sh: $(basename "$deb") installs, runs (English and German) and uninstalls cleanly in a fresh Debian 12 root ($SECONDS s)"
+echo "check-install.sh: $(basename "$deb") installs, runs (English and German) and uninstalls cleanly in a fresh $release root ($SECONDS s)"

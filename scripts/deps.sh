@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
-# Installs the Debian 12 packages Lumivar needs; does nothing when they are
-# all there already.
+# Installs the Debian packages Lumivar needs (Debian 12, 13 or testing); does
+# nothing when they are all there already.
 #
 #   bash scripts/deps.sh             building and running the program (run.sh)
 #   bash scripts/deps.sh --test      also the test suite, the benchmarks, the
@@ -10,42 +10,13 @@
 #   bash scripts/deps.sh --package   also building and checking the Debian
 #                                    package and the clean-root install check
 #                                    (package.sh, test.sh --ci)
+#
+# The packages are not listed here: debian/control is the one list (its
+# Build-Depends, with the profiles that mark what only the tests or the
+# package checks need, and the Depends of the package), installed with
+# apt-get satisfy, which picks for each release the alternatives it has.
 set -euo pipefail
-
-# Building the program.
-build=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libgl-dev libxkbcommon-dev
-    # Liberation Sans is built into the program as a Qt resource.
-    fonts-liberation2
-)
-# Running it: the Wayland platform plugin (the X11 one, xcb, comes with
-# libqt6gui6) and Qt's own German texts (the edit menu of the boxes, the
-# buttons of message boxes).
-run=(
-    qt6-wayland qt6-translations-l10n fontconfig
-)
-# The tests and benchmarks: GoogleTest, Google Benchmark, nlohmann-json; a
-# virtual X server and the tools that drive the window from outside; the
-# AT-SPI bus; weston for the Wayland run; clang for the fuzz targets; the
-# German locale for the number-text tests.
-test=(
-    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    fonts-liberation
-    xvfb xauth x11-utils xdotool imagemagick python3 libx11-6 libxtst6 libxdamage1
-    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
-    weston
-    clang libclang-rt-14-dev
-    locales
-    librsvg2-bin
-)
-# The Debian package and its checks.
-package=(
-    debhelper dpkg-dev devscripts lintian
-    desktop-file-utils appstream man-db groff-base librsvg2-bin
-    debootstrap
-)
+cd "$(dirname "$0")/.."
 
 want_test=false
 want_package=false
@@ -54,7 +25,7 @@ for arg in "$@"; do
     --test) want_test=true ;;
     --package) want_package=true ;;
     -h | --help)
-        sed -n '6,13s/^# \{0,1\}//p' "$0"
+        sed -n '6,12s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -64,50 +35,69 @@ for arg in "$@"; do
     esac
 done
 
-program=("${build[@]}" "${run[@]}")
-extra=()
-$want_test && extra+=("${test[@]}")
-$want_package && extra+=("${package[@]}")
-
-# LUMIVAR_DEPS_PRINT=1 only lists the packages (to measure what a set costs).
-if [[ ${LUMIVAR_DEPS_PRINT:-} == 1 ]]; then
-    printf '%s\n' "${program[@]}" "${extra[@]}"
-    exit 0
-fi
-
-# The packages of a list that are not installed yet.
-missing() {
-    local package
-    for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-            echo "$package"
-        fi
-    done
+# A field of debian/control (the first stanza that has it) on one line,
+# without comment lines.
+control_field() {
+    awk -v field="$1" '
+        /^#/ { next }
+        /^$/ { if (found) exit; next }
+        found && /^[ \t]/ { value = value " " $0; next }
+        found { exit }
+        tolower($0) ~ "^" tolower(field) ":" { found = 1; value = substr($0, length(field) + 2) }
+        END { print value }' debian/control |
+        sed -E 's/[[:space:]]+/ /g; s/(,[[:space:]]*)+/, /g; s/^[ ,]+//; s/[ ,]+$//'
 }
-mapfile -t missing_program < <(missing "${program[@]}")
-mapfile -t missing_extra < <(missing "${extra[@]}")
+build_depends=$(control_field Build-Depends)
+# The package's Depends without the substitution variables of its build (the
+# libraries the program links come with their -dev packages).
+depends=$(control_field Depends | sed -E 's/\$\{[^}]*\}(, )?//g')
+[[ -n $build_depends && -n $depends ]] || { echo "deps.sh: debian/control has no Build-Depends or Depends" >&2; exit 1; }
+# debhelper only builds the package; build-essential (the compiler) is what
+# Debian takes as given for every package build.
+if ! $want_package; then
+    build_depends=$(sed -E 's/debhelper-compat \([^)]*\)(, )?//' <<<"$build_depends")
+fi
+program="build-essential, $build_depends, $depends"
+program_profiles=nocheck
+profiles=()
+$want_test && profiles+=(pkg.lumivar.test)
+$want_package && profiles+=(pkg.lumivar.package)
+extra_profiles=$(IFS=,; echo "${profiles[*]}")
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-apt_install() {
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "$@"
+
+# Whether a set is installed: dpkg-checkbuilddeps (dpkg-dev, which
+# build-essential brings) answers without the network.
+installed() {
+    command -v dpkg-checkbuilddeps >/dev/null &&
+        dpkg-checkbuilddeps -P "$1" -d "$program" debian/control >/dev/null 2>&1
+}
+satisfy() {
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get satisfy -y "$@"
 }
 
-if ((${#missing_program[@]} + ${#missing_extra[@]} > 0)); then
-    echo "Installing: ${missing_program[*]} ${missing_extra[*]}"
+need_program=true
+installed "$program_profiles" && need_program=false
+need_extra=false
+if ((${#profiles[@]} > 0)) && ! installed "$extra_profiles"; then
+    need_extra=true
+fi
+if $need_program || $need_extra; then
+    echo "deps.sh: installing what debian/control lists for this (profiles: ${extra_profiles:-$program_profiles})"
     "${sudo[@]}" apt-get update
 fi
 # The program's own set is complete without the packages' recommendations,
 # which would double what the first start downloads.
-if ((${#missing_program[@]} > 0)); then
-    apt_install --no-install-recommends "${missing_program[@]}"
+if $need_program; then
+    satisfy --no-install-recommends -P "$program_profiles" "$program"
 fi
-if ((${#missing_extra[@]} > 0)); then
-    apt_install "${missing_extra[@]}"
+if $need_extra; then
+    satisfy -P "$extra_profiles" "$program"
 fi
 
 # The number-text tests run once under a German locale (decimal comma).
 if $want_test && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
-    echo "Generating locale de_DE.UTF-8"
+    echo "deps.sh: generating the locale de_DE.UTF-8"
     "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
 # Builds the Debian package and checks it:
-#   - installs what building the package needs (scripts/deps.sh --package and
-#     the Build-Depends of debian/control);
+#   - installs what building and checking the package needs
+#     (scripts/deps.sh --package: the Build-Depends of debian/control);
 #   - builds lumivar_<version>_<arch>.deb with dpkg-buildpackage -us -uc -b from
 #     a clean copy of the source tree (tracked and new files, no build folders),
 #     test suite included unless DEB_BUILD_OPTIONS has nocheck;
@@ -22,11 +22,8 @@ fail() {
     exit 1
 }
 
+# The Build-Depends of debian/control and the tools of the checks below.
 bash scripts/deps.sh --package
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-# The Build-Depends themselves, straight from debian/control.
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get build-dep -y -qq ./ >/dev/null
 
 # The package's version follows the project's.
 project_version=$(sed -n 's/^project(Lumivar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -66,9 +63,12 @@ for file in usr/bin/lumivar usr/share/lumivar/lumivar.ENU usr/share/lumivar/lumi
     usr/share/icons/hicolor/{32x32,48x48,64x64,128x128}/apps/org.lumivar.Lumivar.png; do
     [[ -f $root/$file ]] || fail "the package lacks /$file"
 done
-# The font faces built into the program are recorded with their source version.
-dpkg-deb -f "$deb" Built-Using | grep -Eq '^fonts-liberation2 \(= [^)]+\)$' ||
-    fail "the package does not name the fonts-liberation2 it carries in Built-Using"
+# The font faces built into the program are recorded with their source
+# version: Liberation 2, from fonts-liberation2 (Debian 12) or fonts-liberation
+# (Debian 13 on).
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+grep -Eq '^fonts-liberation2? \(= ([0-9]+:)?2\.[^)]+\)$' <<<"$built_using" ||
+    fail "Built-Using does not name the Liberation 2 font package the program carries: \"$built_using\""
 if readelf -d "$root/usr/bin/lumivar" | grep -Eq 'R(UN)?PATH'; then
     fail "/usr/bin/lumivar carries an RPATH or RUNPATH"
 fi
