@@ -13,8 +13,8 @@
 #     machine reached over TCP; the window is found from here, photographed
 #     (out/fresh-root/RELEASE/window.png) and the program ended;
 #   - the second must exit 0.
-# The bootstrapped base is kept as out/fresh-root/RELEASE-minbase.tar for
-# later runs (LUMIVAR_ROOT_REFRESH=1 bootstraps it again). The roots share
+# The bootstrapped base is the one scripts/check-install.sh keeps,
+# out/clean-root/CODENAME-minbase.tar (LUMIVAR_ROOT_REFRESH=1 bootstraps it again). The roots share
 # one download cache per release (out/fresh-root/RELEASE-archives, bound to
 # /var/cache/apt/archives): apt still resolves and installs everything in each
 # root, only the .deb files are not fetched twice. Logs: out/fresh-root/RELEASE/.
@@ -36,7 +36,7 @@ esac
 
 top=$PWD
 work=$top/out/fresh-root/$codename
-base=$top/out/fresh-root/$codename-minbase.tar
+base=$top/out/clean-root/$codename-minbase.tar
 archives=$top/out/fresh-root/$codename-archives
 root=$work/root
 
@@ -72,8 +72,9 @@ while read -r uri suite; do
     esac
 done < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' 'Origin: Debian' | sort -u)
 [[ -n $mirror ]] || fail "apt has no Debian archive here to take the mirror from"
+eval "$(apt-config shell check_valid_until Acquire::Check-Valid-Until)"
 
-mkdir -p "$work" "$archives"
+mkdir -p "$work" "$archives" "$(dirname "$base")"
 rm -f "$work"/*.log "$work"/window.png
 
 # Everything started inside the root, the mounts and the X server end with this
@@ -129,6 +130,11 @@ new_root() {
         echo "deb $mirror $codename-updates main"
         [[ -z $security ]] || echo "deb $security $codename-security main"
     } >"$root/etc/apt/sources.list"
+    # A mirror that serves a fixed copy of the archive is used here with apt
+    # accepting Release files past their Valid-Until; the root does the same.
+    if [[ ${check_valid_until:-} == false ]]; then
+        echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99check-valid-until"
+    fi
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     [[ -s $root/etc/hosts ]] || printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
     mount -t proc proc "$root/proc"
