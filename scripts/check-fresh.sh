@@ -11,13 +11,15 @@
 # archive HEAD: what a clone gets, nothing of this working tree):
 #   - the first must open the program's window, on an Xvfb display of this
 #     machine reached over TCP; the window is found from here, photographed
-#     (out/fresh-root/RELEASE/window.png) and the program ended;
+#     (window.png) and the program ended;
 #   - the second must exit 0.
 # The bootstrapped base is the one scripts/check-install.sh keeps,
-# out/clean-root/CODENAME-minbase.tar (LUMIVAR_ROOT_REFRESH=1 bootstraps it again). The roots share
-# one download cache per release (out/fresh-root/RELEASE-archives, bound to
-# /var/cache/apt/archives): apt still resolves and installs everything in each
-# root, only the .deb files are not fetched twice. Logs: out/fresh-root/RELEASE/.
+# out/clean-root/CODENAME-minbase.tar (LUMIVAR_ROOT_REFRESH=1 bootstraps it
+# again). The roots share one download cache per release
+# (out/fresh-root/CODENAME-archives, bound to /var/cache/apt/archives): apt
+# still resolves and installs everything in each root, only the .deb files are
+# not fetched twice. The roots share this machine's /tmp (X display numbers).
+# Logs and the window's picture: out/fresh-root/CODENAME/.
 # Needs root (debootstrap, chroot, mount), Xvfb, x11-utils, imagemagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -92,7 +94,7 @@ unmount_root() {
     local pids mount
     mapfile -t pids < <(root_processes)
     ((${#pids[@]} == 0)) || { kill -KILL "${pids[@]}" 2>/dev/null || true; sleep 1; }
-    for mount in dev/shm dev/pts dev sys proc var/cache/apt/archives; do
+    for mount in tmp dev/shm dev/pts dev sys proc var/cache/apt/archives; do
         if mountpoint -q "$root/$mount"; then umount "$root/$mount" || umount -l "$root/$mount"; fi
     done
 }
@@ -114,15 +116,18 @@ tree=$work/tree.tar
 git archive --format=tar --prefix=lumivar/ HEAD >"$tree"
 echo "check-fresh.sh: the tree at $(git rev-parse --short HEAD), Debian $number from $mirror"
 
+# A root is only removed when nothing is mounted below it (/tmp is this machine's).
+remove_root() {
+    [[ -d $root ]] || return 0
+    unmount_root
+    if findmnt -rn -o TARGET | grep -q "^$root/"; then fail "something is still mounted below $root"; fi
+    rm -rf "$root"
+}
 # A fresh root from the base with the committed tree in /root/lumivar, set up
 # as an installed machine is: apt sources, name resolution, the kernel's file
 # systems.
 new_root() {
-    if [[ -d $root ]]; then
-        unmount_root
-        if findmnt -rn -o TARGET | grep -q "^$root/"; then fail "something is still mounted below $root"; fi
-        rm -rf "$root"
-    fi
+    remove_root
     mkdir -p "$root"
     tar -C "$root" -xf "$base"
     {
@@ -143,6 +148,10 @@ new_root() {
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
     mount --bind "$archives" "$root/var/cache/apt/archives"
+    # The root shares this machine's /tmp, as every program on one machine does:
+    # the network, and with it the X servers' abstract sockets, is shared too,
+    # so an X server started in the root must see the displays taken here.
+    mount --bind /tmp "$root/tmp"
     tar -C "$root/root" -xf "$tree"
 }
 # A command as a user types it: in the tree, as root, with a login's environment
@@ -213,8 +222,7 @@ if ((status != 0)); then
 fi
 grep -E 'tests passed|Total Test time' "$work/command-2.log" | sed 's/^/  /' || true
 step "\"$command\": passed"
-unmount_root
-rm -rf "$root"
+remove_root
 
 echo "check-fresh.sh: Debian $number, the README's quick start on fresh roots:"
 printf '  %s\n' "${timings[@]}"
