@@ -13,6 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=app
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+    sed -n '4,12s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
 if (($# > 0)) && [[ $1 != -* ]]; then
     preset=$1
     shift
