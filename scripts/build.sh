@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
-# Configures and builds Lumivar into build/ (or $LUMIVAR_BUILD_DIR).
-# Extra arguments go to the CMake configure step, e.g. -DBUILD_TESTING=OFF for
-# the program alone or -DLUMIVAR_BUILD_BENCH=ON for the benchmarks too.
-# The configure step's output is kept in <build dir>/configure.log and shown
-# when it fails.
+# Configures and builds one of the CMake presets (CMakePresets.json):
+#
+#   bash scripts/build.sh [PRESET] [-DVAR=VALUE...]
+#
+# PRESET is app (the program alone, the default), tests (test suite and
+# benchmarks), asan (the suite with sanitizers) or fuzz (the libFuzzer
+# targets, clang); `cmake --list-presets` lists them with their build folders.
+# Further arguments go to the configure step. Its output is kept in
+# <build folder>/configure.log and shown when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${LUMIVAR_BUILD_DIR:-build}
-mkdir -p "$build_dir"
-log=$build_dir/configure.log
-if ! cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$log" 2>&1; then
+preset=app
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+    sed -n '4,12s/^# \{0,1\}//p' "$0"
+    exit 0
+fi
+if (($# > 0)) && [[ $1 != -* ]]; then
+    preset=$1
+    shift
+fi
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! cmake --preset "$preset" "$@" >"$log" 2>&1; then
     cat "$log" >&2
-    echo "build.sh: configuring $build_dir failed (log: $log)" >&2
+    echo "build.sh: configuring the preset $preset failed" >&2
     exit 1
 fi
-cmake --build "$build_dir"
+build_dir=$(sed -n 's/^-- Build files have been written to: //p' "$log")
+[[ -n $build_dir ]] && cp "$log" "$build_dir/configure.log"
+cmake --build --preset "$preset"

@@ -73,23 +73,16 @@ if readelf -d "$root/usr/bin/lumivar" | grep -Eq 'R(UN)?PATH'; then
     fail "/usr/bin/lumivar carries an RPATH or RUNPATH"
 fi
 
+# The same checks as the test suite's data.* tests, on the files the package ships.
+validate=(bash tests/data/validate.sh)
 echo "package.sh: desktop-file-validate"
-desktop-file-validate "$root/usr/share/applications/org.lumivar.Lumivar.desktop" ||
+"${validate[@]}" desktop "$root/usr/share/applications/org.lumivar.Lumivar.desktop" ||
     fail "the desktop entry does not validate"
-
 echo "package.sh: appstreamcli validate"
-report=$(appstreamcli validate --no-net --explain "$root/usr/share/metainfo/org.lumivar.Lumivar.metainfo.xml" 2>&1) ||
-    { echo "$report" >&2; fail "the metainfo does not validate"; }
-echo "$report"
-if grep -Eq '^[EW]:' <<<"$report"; then fail "the metainfo has errors or warnings"; fi
-
+"${validate[@]}" metainfo "$root/usr/share/metainfo/org.lumivar.Lumivar.metainfo.xml" ||
+    fail "the metainfo does not validate"
 echo "package.sh: man page"
-man_page=$root/usr/share/man/man1/lumivar.1.gz
-warnings=$( { zcat "$man_page" | LC_ALL=C.UTF-8 groff -ww -z -t -man; } 2>&1)
-[[ -z $warnings ]] || { echo "$warnings" >&2; fail "groff warns about the man page"; }
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >/dev/null)
-[[ -z $warnings ]] || { echo "$warnings" >&2; fail "man warns about the man page"; }
-LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man_page" 2>/dev/null | grep -q "Lumivar $project_version" ||
-    fail "the man page does not name version $project_version"
+"${validate[@]}" manpage "$root/usr/share/man/man1/lumivar.1.gz" "$project_version" ||
+    fail "the man page does not validate"
 
 echo "package.sh: $deb is built, lintian-clean and its desktop entry, metainfo and man page validate"

@@ -2,11 +2,11 @@
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
 # Sets up what building and running Lumivar needs, builds the program alone
-# (no tests, no benchmarks) and starts it.
+# (the CMake preset app: no tests, no benchmarks, into build/) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh -DBUILD_TESTING=OFF -DLUMIVAR_BUILD_BENCH=OFF
+bash scripts/build.sh app
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
     echo "Lumivar is built (build/src/app/lumivar), but there is no display to open its window on:" >&2
     echo "run this from a desktop session, or set DISPLAY (e.g. under xvfb-run)." >&2

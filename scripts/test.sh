@@ -3,19 +3,22 @@
 # SPDX-License-Identifier: MIT
 # Sets everything up, builds and runs the whole test suite.
 #
-#   bash scripts/test.sh        the quick run: build/ and its test suite
+#   bash scripts/test.sh        the quick run: the CMake preset tests (build/) and its suite
 #   bash scripts/test.sh --ci   what CI runs: the quick run, then
 #                               - the Debian package built, lintian-clean, its desktop entry,
 #                                 metainfo and man page validated (scripts/package.sh, out/package/),
-#                                 and installed into a clean Debian 12 root and started there
-#                                 (scripts/check-install.sh);
+#                                 and installed into a clean root of this Debian release and
+#                                 started there (scripts/check-install.sh);
 #                               - the whole suite again built with AddressSanitizer and
-#                                 UndefinedBehaviorSanitizer (build-asan/), any report fails;
+#                                 UndefinedBehaviorSanitizer (preset asan, build-asan/), any
+#                                 report fails;
 #                               - each libFuzzer target for a bounded time from its committed
-#                                 seed corpus (build-fuzz/, clang), any finding fails.
+#                                 seed corpus (preset fuzz, build-fuzz/, clang), any finding fails;
+#                               - the README's quick start on fresh Debian 12 and 13 roots
+#                                 (scripts/check-fresh.sh, the committed tree).
 #
-# Build directories: LUMIVAR_BUILD_DIR (build), LUMIVAR_ASAN_BUILD_DIR (build-asan),
-# LUMIVAR_FUZZ_BUILD_DIR (build-fuzz); seconds per fuzz target: LUMIVAR_FUZZ_SECONDS (30).
+# Seconds per fuzz target: LUMIVAR_FUZZ_SECONDS (30). Each phase's time is printed
+# at the end, also when a phase fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +27,7 @@ for arg in "$@"; do
     case $arg in
     --ci) ci=true ;;
     -h | --help)
-        sed -n '4,18s/^# \{0,1\}//p' "$0"
+        sed -n '4,21s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -34,72 +37,86 @@ for arg in "$@"; do
     esac
 done
 
-build_dir=${LUMIVAR_BUILD_DIR:-build}
-asan_dir=${LUMIVAR_ASAN_BUILD_DIR:-build-asan}
-fuzz_dir=${LUMIVAR_FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_seconds=${LUMIVAR_FUZZ_SECONDS:-30}
 jobs=$(nproc)
 
 timings=()
+phase=
 phase_start=$SECONDS
-phase_done() {
-    timings+=("$(printf '%-28s %4d s' "$1" $((SECONDS - phase_start)))")
-    echo "test.sh: ${timings[-1]}"
+begin() {
+    phase=$1
     phase_start=$SECONDS
+    echo "test.sh: --- $phase"
 }
+phase_done() {
+    timings+=("$(printf '%-28s %5d s' "$phase" $((SECONDS - phase_start)))")
+    echo "test.sh: ${timings[-1]}"
+    phase=
+}
+report() {
+    local status=$?
+    if [[ -n $phase ]]; then
+        timings+=("$(printf '%-28s %5d s  FAILED' "$phase" $((SECONDS - phase_start)))")
+    fi
+    echo "test.sh: phases:"
+    printf '  %s\n' "${timings[@]}"
+    printf '  %-28s %5d s\n' total "$SECONDS"
+    exit "$status"
+}
+trap report EXIT
 
+begin packages
 if $ci; then
     bash scripts/deps.sh --test --package
 else
     bash scripts/deps.sh --test
 fi
-phase_done "packages"
+phase_done
 
-LUMIVAR_BUILD_DIR=$build_dir bash scripts/build.sh -DBUILD_TESTING=ON -DLUMIVAR_BUILD_BENCH=ON
-phase_done "build"
-ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
-phase_done "tests"
+begin build
+bash scripts/build.sh tests
+phase_done
+begin tests
+ctest --preset tests -j"$jobs"
+phase_done
 
 $ci || exit 0
 
 # --- Package: the .deb, lintian, the desktop entry, metainfo and man page ----------
+begin package
 bash scripts/package.sh
-phase_done "package"
-# The .deb in a clean Debian 12 root: installed, started under Xvfb, removed.
+phase_done
+# The .deb in a clean root of this release: installed, started under Xvfb, removed.
+begin "clean-root install"
 bash scripts/check-install.sh
-phase_done "clean-root install"
+phase_done
 
-# --- Sanitizers: the whole suite under ASan + UBSan -----------------------------
-# Any report aborts the test that caused it. The leak checker ignores what the
-# system libraries below Qt keep until exit (scripts/lsan.supp).
-LUMIVAR_BUILD_DIR=$asan_dir bash scripts/build.sh -DBUILD_TESTING=ON -DLUMIVAR_SANITIZE=ON \
-    -DLUMIVAR_BUILD_BENCH=OFF
-phase_done "sanitizer build"
-ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
-    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$asan_dir" --output-on-failure -j"$jobs" --timeout 600
-phase_done "sanitizer tests"
+# --- Sanitizers: the whole suite under ASan + UBSan (options in the test preset) ---
+begin "sanitizer build"
+bash scripts/build.sh asan
+phase_done
+begin "sanitizer tests"
+ctest --preset asan -j"$jobs"
+phase_done
 
 # --- Fuzzing: each target for a bounded time ----------------------------------------
-CXX=clang++ cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLUMIVAR_BUILD_FUZZ=ON -DLUMIVAR_BUILD_TESTS=OFF -DLUMIVAR_BUILD_BENCH=OFF \
-    -DLUMIVAR_BUILD_APP=OFF >/dev/null
-cmake --build "$fuzz_dir"
-phase_done "fuzz build"
+begin "fuzz build"
+bash scripts/build.sh fuzz
+phase_done
 
+begin fuzzing
 shopt -s nullglob
-for target in "$fuzz_dir"/fuzz/*/fuzz_*; do
+for target in build-fuzz/fuzz/*/fuzz_*; do
     [[ -x $target && -f $target ]] || continue
     name=$(basename "$target")
     area=$(basename "$(dirname "$target")")
     seeds=fuzz/$area/corpus/${name#fuzz_}
     # New inputs go to a scratch corpus; the committed seeds are only read.
-    work=$fuzz_dir/run/$name
+    work=build-fuzz/run/$name
     rm -rf "$work" && mkdir -p "$work/corpus" "$work/findings"
     # The language module reader also starts from the module just built.
     if [[ $name == fuzz_languagemodule ]]; then
-        module=$build_dir/src/app/lumivar.ENU
+        module=build/src/app/lumivar.ENU
         [[ -f $module ]] || { echo "test.sh: $module is missing: the quick run builds it" >&2; exit 1; }
         cp "$module" "$work/corpus/"
     fi
@@ -115,8 +132,12 @@ for target in "$fuzz_dir"/fuzz/*/fuzz_*; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
     echo "  $name: ${runs:-?} executions, no findings"
 done
-phase_done "fuzzing"
+phase_done
 
-echo "CI run complete:"
-printf '  %s\n' "${timings[@]}"
-echo "  total                        $((SECONDS)) s"
+# --- The README on fresh roots: its two quick-start commands, each in its own root ---
+for release in 12 13; do
+    begin "fresh Debian $release"
+    bash scripts/check-fresh.sh "$release"
+    phase_done
+done
+echo "test.sh: CI run complete"
