@@ -74,19 +74,13 @@ std::vector<bool> SafeMessageStarts(const Block& messages) {
         case kItemTranslation:
         case kItemSourceText:
         case kItemContext:
-        case kItemComment: {
-            if (rest < 4)
+        case kItemComment:
+            if (rest < 4 || Read32(m + p + 1) > rest - 4)
                 break;
-            const std::uint32_t length = Read32(m + p + 1);
-            if (length > rest - 4)
-                break;
-            const std::size_t next = p + 5 + length;
             // A comment's first byte is read even when its length is 0.
-            if (tag == kItemComment && p + 5 >= n)
-                break;
-            safe[p] = safe[next];
+            if (tag != kItemComment || p + 5 < n)
+                safe[p] = safe[p + 5 + Read32(m + p + 1)];
             break;
-        }
         default:
             safe[p] = true; // the end tag, or a tag the lookup stops at
         }

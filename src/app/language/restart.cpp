@@ -31,18 +31,15 @@ constexpr std::string_view kDeletedMark = " (deleted)";
 // own, with default signal handling. 0 or an errno value.
 int Spawn(const std::string& programFile, int readyFd, pid_t& pid) {
     const std::string assignment = std::string(kReadyVariable) + '=';
-    std::vector<std::string> variables;
+    std::string ready = assignment + std::to_string(readyFd);
+    std::vector<char*> envp;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         if (!std::string_view(*variable).starts_with(assignment))
-            variables.emplace_back(*variable);
+            envp.push_back(*variable);
     }
-    variables.push_back(assignment + std::to_string(readyFd));
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
+    envp.push_back(ready.data());
     envp.push_back(nullptr);
-    std::string path = programFile;
-    char* argv[] = {path.data(), nullptr};
+    char* argv[] = {const_cast<char*>(programFile.c_str()), nullptr};
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -53,7 +50,8 @@ int Spawn(const std::string& programFile, int readyFd, pid_t& pid) {
     posix_spawnattr_setsigdefault(&attributes, &mask);
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp.data());
+    const int error =
+        ::posix_spawn(&pid, programFile.c_str(), nullptr, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
     return error;
 }
