@@ -76,6 +76,9 @@ private:
     void report() {
         if (fd_ < 0)
             return;
+        // The instance that waited may be gone (its window was closed
+        // meanwhile): a pipe nobody reads must not end this one.
+        std::signal(SIGPIPE, SIG_IGN);
         // Shorter than PIPE_BUF: written whole or not at all.
         (void)TEMP_FAILURE_RETRY(::write(fd_, kReadyMessage.data(), kReadyMessage.size()));
         ::close(std::exchange(fd_, -1));
