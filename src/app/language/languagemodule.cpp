@@ -10,7 +10,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <algorithm>
-#include <cstdlib>
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
@@ -32,7 +31,7 @@ struct ModuleTranslator : QTranslator {
 };
 
 struct Abbreviation {
-    std::string_view language; // ISO 639 code, lower case
+    std::string_view language; // ISO 639 code, upper case
     std::string_view country;  // ISO 3166 code, upper case
     std::string_view code;
 };
@@ -40,39 +39,26 @@ struct Abbreviation {
 // The usual Windows abbreviations of the common language/country pairs. The
 // first row of a language is its main country, used for the language alone.
 constexpr Abbreviation kAbbreviations[] = {
-    {"ar", "SA", "ARA"}, {"bg", "BG", "BGR"}, {"ca", "ES", "CAT"}, {"cs", "CZ", "CSY"},
-    {"da", "DK", "DAN"}, {"de", "DE", "DEU"}, {"de", "AT", "DEA"}, {"de", "CH", "DES"},
-    {"de", "LU", "DEL"}, {"de", "LI", "DEC"}, {"el", "GR", "ELL"}, {"en", "US", "ENU"},
-    {"en", "GB", "ENG"}, {"en", "AU", "ENA"}, {"en", "CA", "ENC"}, {"en", "NZ", "ENZ"},
-    {"en", "IE", "ENI"}, {"en", "ZA", "ENS"}, {"en", "JM", "ENJ"}, {"en", "BZ", "ENL"},
-    {"en", "TT", "ENT"}, {"en", "ZW", "ENW"}, {"en", "PH", "ENP"}, {"en", "IN", "ENN"},
-    {"es", "ES", "ESN"}, {"es", "MX", "ESM"}, {"es", "AR", "ESS"}, {"et", "EE", "ETI"},
-    {"eu", "ES", "EUQ"}, {"fi", "FI", "FIN"}, {"fr", "FR", "FRA"}, {"fr", "BE", "FRB"},
-    {"fr", "CA", "FRC"}, {"fr", "CH", "FRS"}, {"fr", "LU", "FRL"}, {"fr", "MC", "FRM"},
-    {"he", "IL", "HEB"}, {"hr", "HR", "HRV"}, {"hu", "HU", "HUN"}, {"id", "ID", "IND"},
-    {"is", "IS", "ISL"}, {"it", "IT", "ITA"}, {"it", "CH", "ITS"}, {"ja", "JP", "JPN"},
-    {"ko", "KR", "KOR"}, {"lt", "LT", "LTH"}, {"lv", "LV", "LVI"}, {"nb", "NO", "NOR"},
-    {"nn", "NO", "NON"}, {"no", "NO", "NOR"}, {"nl", "NL", "NLD"}, {"nl", "BE", "NLB"},
-    {"pl", "PL", "PLK"}, {"pt", "BR", "PTB"}, {"pt", "PT", "PTG"}, {"ro", "RO", "ROM"},
-    {"ru", "RU", "RUS"}, {"sk", "SK", "SKY"}, {"sl", "SI", "SLV"}, {"sr", "RS", "SRB"},
-    {"sv", "SE", "SVE"}, {"sv", "FI", "SVF"}, {"th", "TH", "THA"}, {"tr", "TR", "TRK"},
-    {"uk", "UA", "UKR"}, {"vi", "VN", "VIT"}, {"zh", "CN", "CHS"}, {"zh", "TW", "CHT"},
-    {"zh", "HK", "ZHH"}, {"zh", "SG", "ZHI"}, {"zh", "MO", "ZHM"}, {"fa", "IR", "FAR"},
-    {"hi", "IN", "HIN"}, {"ms", "MY", "MSL"}, {"gl", "ES", "GLC"},
+    {"AR", "SA", "ARA"}, {"BG", "BG", "BGR"}, {"CA", "ES", "CAT"}, {"CS", "CZ", "CSY"},
+    {"DA", "DK", "DAN"}, {"DE", "DE", "DEU"}, {"DE", "AT", "DEA"}, {"DE", "CH", "DES"},
+    {"DE", "LU", "DEL"}, {"DE", "LI", "DEC"}, {"EL", "GR", "ELL"}, {"EN", "US", "ENU"},
+    {"EN", "GB", "ENG"}, {"EN", "AU", "ENA"}, {"EN", "CA", "ENC"}, {"EN", "NZ", "ENZ"},
+    {"EN", "IE", "ENI"}, {"EN", "ZA", "ENS"}, {"EN", "JM", "ENJ"}, {"EN", "BZ", "ENL"},
+    {"EN", "TT", "ENT"}, {"EN", "ZW", "ENW"}, {"EN", "PH", "ENP"}, {"EN", "IN", "ENN"},
+    {"ES", "ES", "ESN"}, {"ES", "MX", "ESM"}, {"ES", "AR", "ESS"}, {"ET", "EE", "ETI"},
+    {"EU", "ES", "EUQ"}, {"FI", "FI", "FIN"}, {"FR", "FR", "FRA"}, {"FR", "BE", "FRB"},
+    {"FR", "CA", "FRC"}, {"FR", "CH", "FRS"}, {"FR", "LU", "FRL"}, {"FR", "MC", "FRM"},
+    {"HE", "IL", "HEB"}, {"HR", "HR", "HRV"}, {"HU", "HU", "HUN"}, {"ID", "ID", "IND"},
+    {"IS", "IS", "ISL"}, {"IT", "IT", "ITA"}, {"IT", "CH", "ITS"}, {"JA", "JP", "JPN"},
+    {"KO", "KR", "KOR"}, {"LT", "LT", "LTH"}, {"LV", "LV", "LVI"}, {"NB", "NO", "NOR"},
+    {"NN", "NO", "NON"}, {"NO", "NO", "NOR"}, {"NL", "NL", "NLD"}, {"NL", "BE", "NLB"},
+    {"PL", "PL", "PLK"}, {"PT", "BR", "PTB"}, {"PT", "PT", "PTG"}, {"RO", "RO", "ROM"},
+    {"RU", "RU", "RUS"}, {"SK", "SK", "SKY"}, {"SL", "SI", "SLV"}, {"SR", "RS", "SRB"},
+    {"SV", "SE", "SVE"}, {"SV", "FI", "SVF"}, {"TH", "TH", "THA"}, {"TR", "TR", "TRK"},
+    {"UK", "UA", "UKR"}, {"VI", "VN", "VIT"}, {"ZH", "CN", "CHS"}, {"ZH", "TW", "CHT"},
+    {"ZH", "HK", "ZHH"}, {"ZH", "SG", "ZHI"}, {"ZH", "MO", "ZHM"}, {"FA", "IR", "FAR"},
+    {"HI", "IN", "HIN"}, {"MS", "MY", "MSL"}, {"GL", "ES", "GLC"},
 };
-
-bool IsLower(char c) {
-    return c >= 'a' && c <= 'z';
-}
-bool IsUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-char ToUpper(char c) {
-    return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char ToLower(char c) {
-    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Opens a file whatever the length of its path: one longer than the system
 // takes at once is reached folder by folder.
@@ -98,37 +84,31 @@ int OpenAnyLength(const std::string& path, int flags) {
 
 } // namespace
 
-LocaleEnv LocaleEnvFromProcess() {
-    auto get = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value != nullptr ? value : "");
-    };
-    return {get("LC_ALL"), get("LC_MESSAGES"), get("LANG")};
-}
-
 std::string LanguageAbbreviation(std::string_view localeName) {
     // language[_COUNTRY][.codeset][@modifier]
     localeName = localeName.substr(0, localeName.find_first_of(".@"));
     const std::size_t underscore = localeName.find('_');
-    std::string language(localeName.substr(0, underscore));
+    // A part's letters in upper case, or "" when it holds anything else. ASCII
+    // only, whatever the C library's locale (Turkish has a dotless i).
+    const auto upper = [](std::string_view part) {
+        std::string letters;
+        for (const char c : part) {
+            if (c >= 'a' && c <= 'z')
+                letters += char(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z')
+                letters += c;
+            else
+                return std::string();
+        }
+        return letters;
+    };
+    const std::string language = upper(localeName.substr(0, underscore));
     std::string country;
     if (underscore != std::string_view::npos)
-        country = localeName.substr(underscore + 1);
-
-    for (char& c : language)
-        c = ToLower(c);
-    for (char& c : country)
-        c = ToUpper(c);
+        country = upper(localeName.substr(underscore + 1));
     if (language.size() < 2 || language.size() > 3)
         return {}; // also "C" and "POSIX"
-    for (const char c : language) {
-        if (!IsLower(c))
-            return {};
-    }
-    bool countryLetters = country.size() == 2;
-    for (const char c : country)
-        countryLetters = countryLetters && IsUpper(c);
-    if (!countryLetters)
+    if (country.size() != 2)
         country.clear(); // a region number such as es_419, or nonsense
 
     const Abbreviation* main = nullptr;
@@ -140,12 +120,9 @@ std::string LanguageAbbreviation(std::string_view localeName) {
         if (main == nullptr)
             main = &row;
     }
-    std::string code{ToUpper(language[0]), ToUpper(language[1])};
     if (!country.empty())
-        code += country[0];
-    else if (main != nullptr)
-        code = main->code;
-    return code;
+        return language.substr(0, 2) + country[0];
+    return main != nullptr ? std::string(main->code) : language.substr(0, 2);
 }
 
 std::string LanguageAbbreviation(const LocaleEnv& env) {
@@ -168,7 +145,7 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
     if (override == kGermanCode)
         return candidates; // German by choice: no module, whatever the locale
     const std::size_t slash = programFile.find_last_of('/');
-    if (programFile.empty() || slash == std::string_view::npos || slash + 1 == programFile.size())
+    if (slash == std::string_view::npos || slash + 1 == programFile.size())
         return candidates;
     // A code is part of a file name: one that could leave the folder is no code.
     if (override.find('/') != std::string_view::npos ||
@@ -182,16 +159,14 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
         codes.push_back(abbreviation);
         codes.push_back(abbreviation.substr(0, 2));
     }
-    const std::string_view fileName = programFile.substr(slash + 1);
+    // The program file, and its namesake in the data folder.
+    std::vector<std::string> files{std::string(programFile)};
+    if (!dataFolder.empty())
+        files.push_back(
+            (std::filesystem::path(dataFolder) / programFile.substr(slash + 1)).string());
     for (const std::string_view code : codes) {
-        std::vector<std::string> paths{LanguageModulePath(programFile, code)};
-        if (!dataFolder.empty()) {
-            std::string folder(dataFolder);
-            if (folder.back() != '/')
-                folder += '/';
-            paths.push_back(folder + LanguageModulePath(fileName, code));
-        }
-        for (std::string& path : paths) {
+        for (const std::string& file : files) {
+            std::string path = LanguageModulePath(file, code);
             if (std::find(candidates.begin(), candidates.end(), path) == candidates.end())
                 candidates.push_back(std::move(path));
         }
@@ -220,10 +195,9 @@ std::string ProgramFilePath(std::error_code* error) {
     // was started by, from the folder it was started in, when it leads to the
     // running file.
     const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
-    struct stat self {}, named {};
+    std::error_code unlike;
     if (failure == std::errc::filename_too_long && started != nullptr &&
-        ::stat("/proc/self/exe", &self) == 0 && ::stat(started, &named) == 0 &&
-        self.st_dev == named.st_dev && self.st_ino == named.st_ino)
+        fs::equivalent(started, "/proc/self/exe", unlike))
         path = (fs::current_path(failure) / started).lexically_normal();
     return failure ? std::string() : path.string();
 }
@@ -253,37 +227,36 @@ std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data) {
 std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
     // Only a plain file: never waits on a pipe or device.
     const int fd = OpenAnyLength(moduleFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    constexpr off_t kMaxModuleSize = 64 * 1024 * 1024;
+    struct stat info {};
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxModuleSize ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return nullptr;
     }
-    struct stat info {};
-    constexpr off_t kMaxModuleSize = 64 * 1024 * 1024;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxModuleSize)
-        return nullptr;
     QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return nullptr;
-    return LanguageModuleFromData(std::move(data));
+    return file.error() == QFileDevice::NoError ? LanguageModuleFromData(std::move(data)) : nullptr;
 }
 
 std::string InstallLanguageResources(QCoreApplication& app) {
     const std::string program = ProgramFilePath();
-    const std::string override = program.empty() ? std::string() : ReadLocaleOverride(program);
-    return InstallLanguageResources(app, program, override, LocaleEnvFromProcess(),
-                                    LanguageDataFolder(program));
+    const std::string override =
+        program.empty() ? std::string() : ReadLocaleOverride(LocaleStoreFile(), program);
+    const LocaleEnv env{qgetenv("LC_ALL").toStdString(), qgetenv("LC_MESSAGES").toStdString(),
+                        qgetenv("LANG").toStdString()};
+    return InstallLanguageResources(app, program, override, env, LanguageDataFolder(program));
 }
 
 std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,
                                      const std::string& override, const LocaleEnv& env,
                                      const std::string& dataFolder) {
     std::unique_ptr<QTranslator> module;
-    const std::string chosen =
-        ChooseLanguageModule(programFile, override, env, dataFolder, [&module](const std::string& path) {
-            return bool(module = LoadLanguageModule(path));
-        });
+    const std::string chosen = ChooseLanguageModule(
+        programFile, override, env, dataFolder,
+        [&module](const std::string& path) { return bool(module = LoadLanguageModule(path)); });
     if (module) {
         module->setParent(&app);
         QCoreApplication::installTranslator(module.release());

@@ -43,8 +43,6 @@ struct LocaleEnv {
     std::string lang;
 };
 
-LocaleEnv LocaleEnvFromProcess();
-
 // The three-letter abbreviation of a locale name such as "de_AT.UTF-8@euro":
 // from a table of the common language/country pairs (en_US ENU, en_GB ENG,
 // de_DE DEU, de_AT DEA, de_CH DES, fr_FR FRA, ...); a language alone gives

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringList>
 #include <QTranslator>
 #include <cerrno>
 #include <climits>
@@ -16,9 +15,10 @@
 namespace lumivar {
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("Lumivar", text);
-}
+// The translation context of the switch's messages.
+struct Lumivar {
+    Q_DECLARE_TR_FUNCTIONS(Lumivar)
+};
 
 QString Path(const std::string& bytes) {
     return QFile::decodeName(bytes.c_str());
@@ -31,19 +31,17 @@ QString RestartReason(const RestartOutcome& outcome) {
     case Kind::NotStarted:
         return ErrorReason({outcome.code, std::generic_category()});
     case Kind::Exited:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz endete vor ihrem Fenster mit "
-                                               "dem Exit-Code %1"))
+        return Lumivar::tr("die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1")
             .arg(outcome.code);
     case Kind::Killed: {
         const char* name = ::sigabbrev_np(outcome.code);
-        return Tr(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz wurde vor ihrem Fenster durch "
-                                               "das Signal %1 beendet"))
+        return Lumivar::tr("die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet")
             .arg(name ? QStringLiteral("%1 (SIG%2)").arg(outcome.code).arg(QLatin1String(name))
                       : QString::number(outcome.code));
     }
     case Kind::TimedOut:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz zeigte nach %1 Sekunden noch "
-                                               "kein Fenster und wurde beendet"))
+        return Lumivar::tr("die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und wurde "
+                           "beendet")
             .arg(kReadyPatience.count() / 1000);
     default:
         return {};
@@ -53,16 +51,13 @@ QString RestartReason(const RestartOutcome& outcome) {
 } // namespace
 
 QString ErrorReason(std::error_code error) {
-    struct Reason {
-        std::error_code code;
-        const char* text;
-    };
     const auto system = [](int value) { return std::error_code(value, std::generic_category()); };
-    const Reason reasons[] = {
+    const std::pair<std::error_code, const char*> reasons[] = {
         {system(EACCES), QT_TRANSLATE_NOOP("Lumivar", "keine Berechtigung")},
         {system(EPERM), QT_TRANSLATE_NOOP("Lumivar", "keine Berechtigung")},
         {system(EROFS), QT_TRANSLATE_NOOP("Lumivar", "das Dateisystem ist schreibgeschützt")},
-        {StoreError::WriteProtected, QT_TRANSLATE_NOOP("Lumivar", "die Datei ist schreibgeschützt")},
+        {StoreError::WriteProtected,
+         QT_TRANSLATE_NOOP("Lumivar", "die Datei ist schreibgeschützt")},
         {system(ENOSPC), QT_TRANSLATE_NOOP("Lumivar", "kein Platz mehr auf dem Datenträger")},
         {system(EDQUOT), QT_TRANSLATE_NOOP("Lumivar", "kein Platz mehr auf dem Datenträger")},
         {system(EWOULDBLOCK), QT_TRANSLATE_NOOP("Lumivar", "von einem anderen Programm gesperrt")},
@@ -75,9 +70,9 @@ QString ErrorReason(std::error_code error) {
         {system(ENAMETOOLONG), QT_TRANSLATE_NOOP("Lumivar", "der Pfad ist zu lang")},
         {system(EIO), QT_TRANSLATE_NOOP("Lumivar", "Ein-/Ausgabefehler")},
     };
-    for (const Reason& reason : reasons) {
-        if (reason.code == error)
-            return Tr(reason.text);
+    for (const auto& [code, text] : reasons) {
+        if (code == error)
+            return Lumivar::tr(text);
     }
     return QString::fromLocal8Bit(error.message());
 }
@@ -85,26 +80,22 @@ QString ErrorReason(std::error_code error) {
 QString SwitchResult::message() const {
     switch (failed) {
     case Failed::ProgramPath:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die "
-                                               "laufende Programmdatei ist über ihren Pfad nicht "
-                                               "erreichbar: %1"))
+        return Lumivar::tr("Die Sprache kann nicht umgeschaltet werden: die laufende "
+                           "Programmdatei ist über ihren Pfad nicht erreichbar: %1")
             .arg(ErrorReason(error));
     case Failed::ProgramFile:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die "
-                                               "laufende Programmdatei ist nicht mehr da, und an "
-                                               "ihrem Pfad ist keine ausführbare Datei: %1"))
+        return Lumivar::tr("Die Sprache kann nicht umgeschaltet werden: die laufende "
+                           "Programmdatei ist nicht mehr da, und an ihrem Pfad ist keine "
+                           "ausführbare Datei: %1")
             .arg(Path(path));
     case Failed::Module:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar",
-                                    "Das englische Sprachmodul fehlt oder ist beschädigt: %1"))
+        return Lumivar::tr("Das englische Sprachmodul fehlt oder ist beschädigt: %1")
             .arg(Path(path));
     case Failed::Store:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar", "Die Spracheinstellung konnte nicht gespeichert "
-                                               "werden: %1: %2"))
+        return Lumivar::tr("Die Spracheinstellung konnte nicht gespeichert werden: %1: %2")
             .arg(Path(path), ErrorReason(error));
     case Failed::Restart:
-        return Tr(QT_TRANSLATE_NOOP("Lumivar",
-                                    "Das Programm konnte nicht neu gestartet werden: %1: %2"))
+        return Lumivar::tr("Das Programm konnte nicht neu gestartet werden: %1: %2")
             .arg(Path(path), RestartReason(restart));
     case Failed::Nothing:
         break;
@@ -135,23 +126,22 @@ SwitchResult SwitchLanguage(const QString& languageButtonCaption, LanguageSwitch
     const std::string_view code = english ? kEnglishCode : kGermanCode;
     if (setup.dataFolder.empty())
         setup.dataFolder = LanguageDataFolder(program);
-    const auto loads = [](const std::string& module) { return bool(LoadLanguageModule(module)); };
-    if (english && ChooseLanguageModule(program, code, {}, setup.dataFolder, loads).empty()) {
-        // Every place it was looked for: beside the program, and where an
-        // installed program keeps it.
-        std::string places;
-        for (const std::string& candidate :
-             LanguageModuleCandidates(program, code, {}, setup.dataFolder))
-            places += (places.empty() ? "" : ", ") +
-                      std::filesystem::path(candidate).lexically_normal().string();
+    // Every place the English module is looked for: beside the program, and
+    // where an installed program keeps it.
+    std::string places;
+    const auto loads = [&places](const std::string& module) {
+        places += (places.empty() ? "" : ", ") +
+                  std::filesystem::path(module).lexically_normal().string();
+        return bool(LoadLanguageModule(module));
+    };
+    if (english && ChooseLanguageModule(program, code, {}, setup.dataFolder, loads).empty())
         return fail(Failed::Module, places);
-    }
 
     if (setup.storeFile.empty())
         setup.storeFile = LocaleStoreFile();
     const std::optional<std::string> before = ReadLocaleValue(setup.storeFile, program);
-    if (const PathError failure = WriteLocaleOverride(setup.storeFile, program, code))
-        return fail(Failed::Store, failure.path, failure.error);
+    if (PathError failure = WriteLocaleOverride(setup.storeFile, program, code))
+        return fail(Failed::Store, std::move(failure.path), failure.error);
 
     // An argument list, no shell: blanks, quotes or "$" in the path name
     // exactly this file.

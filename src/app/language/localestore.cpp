@@ -3,12 +3,14 @@
 #include "localestore.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -49,10 +51,6 @@ bool Unquote(std::string_view text, std::size_t& pos, std::string& out) {
         return ++pos, true;
     if (pos >= text.size() || text[pos] != '"')
         return false;
-    const auto hex = [](char c) {
-        const std::size_t at = std::string_view(kHex).find(c >= 'a' ? char(c - 32) : c);
-        return at == std::string_view::npos ? -1 : int(at);
-    };
     for (++pos; pos < text.size(); ++pos) {
         const char c = text[pos];
         if (c == '"')
@@ -62,9 +60,12 @@ bool Unquote(std::string_view text, std::size_t& pos, std::string& out) {
         } else if (++pos >= text.size()) {
             return false;
         } else if (text[pos] == 'x') {
-            if (pos + 2 >= text.size() || hex(text[pos + 1]) < 0 || hex(text[pos + 2]) < 0)
+            const char* digits = text.data() + pos + 1;
+            unsigned byte = 0;
+            if (pos + 2 >= text.size() ||
+                std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2)
                 return false;
-            out += static_cast<char>(hex(text[pos + 1]) * 16 + hex(text[pos + 2]));
+            out += char(byte);
             pos += 2;
         } else if (const std::size_t at = kEscaped.rfind(text[pos]);
                    at != std::string_view::npos && at % 2 == 1) {
@@ -113,6 +114,9 @@ std::string_view LineBody(std::string_view line) {
             line.remove_suffix(1);
     return line;
 }
+
+// How long a write tries to take the store's lock.
+constexpr std::chrono::seconds kLockPatience{2};
 
 // Larger files are not ours to read or rewrite.
 constexpr off_t kMaxStoreSize = 16 * 1024 * 1024;
@@ -196,7 +200,6 @@ std::error_code MakeFolders(const fs::path& folder) {
 void RemoveStaleTempFiles(const std::string& folder, const std::string& fileName) {
     const std::string prefix = "." + fileName + ".";
     std::error_code error;
-    std::vector<fs::path> stale;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         struct stat info {};
@@ -205,10 +208,8 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& fileName
                                    prefix.size()) == std::string::npos &&
             ::lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             info.st_uid == ::geteuid())
-            stale.push_back(entry.path());
+            fs::remove(entry.path(), error);
     }
-    for (const fs::path& file : stale)
-        fs::remove(file, error);
 }
 
 // The file a store path stands for: symbolic links followed as the kernel
@@ -226,34 +227,31 @@ std::error_code ResolveStoreFile(const std::string& storeFile, std::string& targ
         const fs::path link = fs::read_symlink(target, error);
         if (error)
             return error;
-        target = link.is_absolute() ? link.string() : (fs::path(target).parent_path() / link).string();
+        target =
+            link.is_absolute() ? link.string() : (fs::path(target).parent_path() / link).string();
     }
     return Errno(ELOOP);
 }
 
-// Waits a little; the event loop of the program's thread runs meanwhile, so
-// the window repaints and keys typed reach their boxes.
-void WaitALittle() {
-    constexpr std::chrono::milliseconds kStep{10};
-    if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread()) {
-        QEventLoop loop;
-        QTimer::singleShot(kStep, &loop, &QEventLoop::quit);
-        loop.exec();
-    } else {
-        std::this_thread::sleep_for(kStep);
-    }
-}
-
 // Takes the exclusive lock of the open folder without ever waiting in the
-// kernel: tries again for at most kLockPatience.
+// kernel: tries again for at most kLockPatience. On the program's thread its
+// event loop runs meanwhile, so the window repaints and keys typed reach
+// their boxes.
 std::error_code LockFolder(int fd) {
-    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    constexpr std::chrono::milliseconds kStep{10};
+    const QDeadlineTimer deadline(kLockPatience);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return LastError();
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.hasExpired())
             return Errno(EWOULDBLOCK);
-        WaitALittle();
+        if (qApp != nullptr && QThread::currentThread() == qApp->thread()) {
+            QEventLoop loop;
+            QTimer::singleShot(kStep, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else {
+            std::this_thread::sleep_for(kStep);
+        }
     }
     return {};
 }
@@ -303,6 +301,27 @@ std::error_code Save(const std::string& file, const std::string& content, bool e
     return ok ? std::error_code() : LastError();
 }
 
+// The first value named `valueName` and the first default value, each when
+// it fits in `room` bytes.
+std::pair<std::optional<std::string>, std::optional<std::string>>
+FindValue(const std::string& storeFile, std::string_view valueName, std::size_t room) {
+    std::string content;
+    struct stat info {};
+    std::pair<std::optional<std::string>, std::optional<std::string>> found;
+    if (storeFile.empty() || ReadStore(storeFile, content, info))
+        return found;
+    std::string name, value;
+    for (const std::string_view line : SplitLines(content)) {
+        if (!ParseValueLine(LineBody(line), name, value) || value.size() > room)
+            continue;
+        if (!found.first && name == valueName)
+            found.first = value;
+        if (!found.second && name.empty())
+            found.second = value;
+    }
+    return found;
+}
+
 } // namespace
 
 std::error_code make_error_code(StoreError error) {
@@ -310,7 +329,7 @@ std::error_code make_error_code(StoreError error) {
         const char* name() const noexcept override { return "lumivar store"; }
         std::string message(int value) const override {
             return value == int(StoreError::NotRegularFile) ? "not a regular file"
-                                                             : "write-protected";
+                                                            : "write-protected";
         }
     } category;
     return {int(error), category};
@@ -367,7 +386,8 @@ PathError WriteLocaleValue(const std::string& storeFile, std::string_view valueN
         return {error, file}; // never overwrite what could not be read
     // A file the user made read-only stays as it is, also for root, whom the
     // system would let write it.
-    if (exists && ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0))
+    if (exists &&
+        ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0))
         return {StoreError::WriteProtected, file};
     const std::string out = Rewrite(exists ? std::string_view(content) : kHeader, valueName, value);
     if (exists ? out == content : !value)
@@ -383,38 +403,9 @@ PathError WriteLocaleOverride(const std::string& storeFile, std::string_view val
                             locale.size() == 3 ? std::optional(locale) : std::nullopt);
 }
 
-namespace {
-
-// The first value named `valueName` and the first default value, each when
-// it fits in `room` bytes.
-std::pair<std::optional<std::string>, std::optional<std::string>>
-FindValue(const std::string& storeFile, std::string_view valueName, std::size_t room) {
-    std::string content;
-    struct stat info {};
-    std::pair<std::optional<std::string>, std::optional<std::string>> found;
-    if (storeFile.empty() || ReadStore(storeFile, content, info))
-        return found;
-    std::string name, value;
-    for (const std::string_view line : SplitLines(content)) {
-        if (!ParseValueLine(LineBody(line), name, value) || value.size() > room)
-            continue;
-        if (!found.first && name == valueName)
-            found.first = value;
-        if (!found.second && name.empty())
-            found.second = value;
-    }
-    return found;
-}
-
-} // namespace
-
 std::optional<std::string> ReadLocaleValue(const std::string& storeFile,
                                            std::string_view valueName) {
     return FindValue(storeFile, valueName, std::string::npos).first;
-}
-
-std::string ReadLocaleOverride(std::string_view valueName) {
-    return ReadLocaleOverride(LocaleStoreFile(), valueName);
 }
 
 std::string ReadLocaleOverride(const std::string& storeFile, std::string_view valueName) {

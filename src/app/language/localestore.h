@@ -24,15 +24,14 @@
 //
 // A write replaces the file atomically (QSaveFile) under an exclusive lock of
 // its folder, so a crash, a full disk or a second writer never loses or
-// corrupts other programs' values. The lock is tried again for at most
-// kLockPatience while the event loop runs (no freeze), then the write fails.
+// corrupts other programs' values. The lock is tried again for at most 2 s
+// while the event loop runs (no freeze), then the write fails.
 // A store that is a symbolic link is written where the link points and stays
 // a link. A store file the user may not write, or whose permission bits deny
 // writing, is never replaced. A missing, unreadable or nonsensical file
 // counts as "no override".
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,9 +60,6 @@ std::string LocaleStoreFile(const char* xdgConfigHome, const char* home);
 // The store file of the current user, from the process environment.
 std::string LocaleStoreFile();
 
-// How long a write tries to take the store's lock.
-inline constexpr std::chrono::milliseconds kLockPatience{2000};
-
 // Sets the value named `valueName` to `value`, or removes it when there is
 // none (removing an absent value changes nothing). The key (file and folders)
 // is created when it is missing. On failure the file is as it was.
@@ -82,7 +78,6 @@ std::optional<std::string> ReadLocaleValue(const std::string& storeFile,
 // The override the program file `valueName` starts with: its value, or when
 // it has none (or one longer than 4 bytes) the key's default value; empty when
 // neither is there or the file cannot be read.
-std::string ReadLocaleOverride(std::string_view valueName);
 std::string ReadLocaleOverride(const std::string& storeFile, std::string_view valueName);
 
 } // namespace lumivar

@@ -18,13 +18,11 @@ enum : unsigned char {
     kHashes = 0x42,
     kMessages = 0x69,
     kNumerusRules = 0x88,
-    kDependencies = 0x96,
     kLanguage = 0xa7,
 };
 
 // Item tags inside a message.
 enum : unsigned char {
-    kItemEnd = 1,
     kItemTranslation = 3,
     kItemObsolete1 = 5,
     kItemSourceText = 6,
@@ -39,9 +37,7 @@ enum : unsigned char {
     kOpLt = 0x02,
     kOpLeq = 0x03,
     kOpBetween = 0x04,
-    kOpAnd = 0xFD,
-    kOpOr = 0xFE,
-    kOpNewRule = 0xFF,
+    kOpAnd = 0xFD, // then or (0xFE) and new rule (0xFF)
 };
 
 std::uint32_t Read32(const unsigned char* p) {
@@ -78,19 +74,13 @@ std::vector<bool> SafeMessageStarts(const Block& messages) {
         case kItemTranslation:
         case kItemSourceText:
         case kItemContext:
-        case kItemComment: {
-            if (rest < 4)
+        case kItemComment:
+            if (rest < 4 || Read32(m + p + 1) > rest - 4)
                 break;
-            const std::uint32_t length = Read32(m + p + 1);
-            if (length > rest - 4)
-                break;
-            const std::size_t next = p + 5 + length;
             // A comment's first byte is read even when its length is 0.
-            if (tag == kItemComment && p + 5 >= n)
-                break;
-            safe[p] = safe[next];
+            if (tag != kItemComment || p + 5 < n)
+                safe[p] = safe[p + 5 + Read32(m + p + 1)];
             break;
-        }
         default:
             safe[p] = true; // the end tag, or a tag the lookup stops at
         }
@@ -152,23 +142,15 @@ bool NumerusRulesAreSafe(const Block& rules) {
         return true;
     const unsigned char* r = rules.data;
     const std::size_t n = rules.size;
-    std::size_t i = 0;
-    for (;;) {
-        const unsigned char opcode = r[i];
-        if ((opcode & 0x80) != 0)
-            return false;
-        const unsigned char op = opcode & kOpMask;
+    for (std::size_t i = 0;;) {
+        const unsigned char op = r[i] & kOpMask;
         const std::size_t operands = op == kOpBetween ? 2 : 1;
-        if (op != kOpEq && op != kOpLt && op != kOpLeq && op != kOpBetween)
-            return false;
-        if (n - i - 1 < operands)
+        if ((r[i] & 0x80) != 0 || op < kOpEq || op > kOpBetween || n - i - 1 < operands)
             return false;
         i += 1 + operands;
         if (i == n)
             return true;
-        if (r[i] != kOpAnd && r[i] != kOpOr && r[i] != kOpNewRule)
-            return false;
-        if (++i == n)
+        if (r[i] < kOpAnd || ++i == n) // the joins are the three highest bytes
             return false;
     }
 }
@@ -190,27 +172,14 @@ bool IsSafeLanguageModule(const unsigned char* data, std::size_t size) {
         pos += 5;
         if (length == 0 || length > size - pos)
             return false;
-        Block* block = nullptr;
-        switch (tag) {
-        case kContexts:
-            block = &contexts;
-            break;
-        case kHashes:
-            block = &hashes;
-            break;
-        case kMessages:
-            block = &messages;
-            break;
-        case kNumerusRules:
-            block = &rules;
-            break;
-        case kLanguage:
-            block = &language;
-            break;
-        default:
-            return false; // also dependencies: a module loads no other files
-        }
-        if (block->present)
+        // Dependencies are refused too: a module loads no other files.
+        Block* const block = tag == kContexts       ? &contexts
+                             : tag == kHashes       ? &hashes
+                             : tag == kMessages     ? &messages
+                             : tag == kNumerusRules ? &rules
+                             : tag == kLanguage     ? &language
+                                                    : nullptr;
+        if (block == nullptr || block->present)
             return false;
         *block = {data + pos, length, true};
         pos += length;

@@ -8,14 +8,15 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lumivar {
@@ -25,35 +26,21 @@ constexpr char kReadyVariable[] = "LUMIVAR_READY_FD";
 constexpr std::string_view kReadyMessage = "ready\n";
 constexpr std::string_view kDeletedMark = " (deleted)";
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat x {}, y {};
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
-}
-
-// This process's environment for the new instance: the write end of the
-// ready pipe named in it, an inherited name dropped.
-std::vector<std::string> ChildEnvironment(int readyFd) {
-    std::vector<std::string> variables;
-    constexpr std::string_view prefix = kReadyVariable;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string_view text = *variable;
-        if (!(text.starts_with(prefix) && text.substr(prefix.size()).starts_with('=')))
-            variables.emplace_back(text);
-    }
-    variables.push_back(std::string(kReadyVariable) + "=" + std::to_string(readyFd));
-    return variables;
-}
-
-// Starts the program with no arguments, in a session of its own, with
-// default signal handling; 0 or an errno value.
-int Spawn(const std::string& programFile, std::vector<std::string> environment, pid_t& pid) {
+// Starts the program with no arguments and this process's environment, in
+// which `readyFd` is named (an inherited name dropped); in a session of its
+// own, with default signal handling. 0 or an errno value.
+int Spawn(const std::string& programFile, int readyFd, pid_t& pid) {
+    const std::string assignment = std::string(kReadyVariable) + '=';
+    std::string ready = assignment + std::to_string(readyFd);
     std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string_view(*variable).starts_with(assignment))
+            envp.push_back(*variable);
+    }
+    envp.push_back(ready.data());
     envp.push_back(nullptr);
-    std::string path = programFile;
-    char* argv[] = {path.data(), nullptr};
+    char* argv[] = {const_cast<char*>(programFile.c_str()), nullptr};
+
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t mask;
@@ -63,7 +50,8 @@ int Spawn(const std::string& programFile, std::vector<std::string> environment, 
     posix_spawnattr_setsigdefault(&attributes, &mask);
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp.data());
+    const int error =
+        ::posix_spawn(&pid, programFile.c_str(), nullptr, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
     return error;
 }
@@ -88,16 +76,13 @@ private:
     void report() {
         if (fd_ < 0)
             return;
-        std::string_view left = kReadyMessage;
-        while (!left.empty()) {
-            const ssize_t n = ::write(fd_, left.data(), left.size());
-            if (n < 0 && errno != EINTR)
-                break;
-            left.remove_prefix(n > 0 ? std::size_t(n) : 0);
-        }
-        ::close(fd_);
-        fd_ = -1;
-        parent()->removeEventFilter(this);
+        // The instance that waited may be gone (its window was closed
+        // meanwhile): a pipe nobody reads must not end this one.
+        std::signal(SIGPIPE, SIG_IGN);
+        // Shorter than PIPE_BUF: written whole or not at all.
+        (void)TEMP_FAILURE_RETRY(::write(fd_, kReadyMessage.data(), kReadyMessage.size()));
+        ::close(std::exchange(fd_, -1));
+        deleteLater();
     }
 
     int fd_;
@@ -106,15 +91,15 @@ private:
 } // namespace
 
 std::string ProgramToRestart(const std::string& reported, const std::string& running) {
-    if (reported.empty())
-        return {};
-    if (SameFile(reported, running))
+    std::error_code error;
+    if (reported.empty() || std::filesystem::equivalent(reported, running, error))
         return reported;
     std::string path = reported;
     if (path.size() > kDeletedMark.size() && path.ends_with(kDeletedMark))
         path.resize(path.size() - kDeletedMark.size());
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::access(path.c_str(), X_OK) != 0)
         return {};
     return path;
 }
@@ -129,7 +114,7 @@ RestartOutcome StartNewInstance(const std::string& programFile,
     pid_t pid = -1;
     int error = ::fcntl(ready[1], F_SETFD, 0) == 0 ? 0 : errno;
     if (error == 0)
-        error = Spawn(programFile, ChildEnvironment(ready[1]), pid);
+        error = Spawn(programFile, ready[1], pid);
     ::close(ready[1]);
     if (error != 0) {
         ::close(ready[0]);
@@ -186,10 +171,7 @@ RestartOutcome StartNewInstance(const std::string& programFile,
         ::waitpid(pid, nullptr, 0);
         settle(Kind::TimedOut, 0);
     });
-    if (!heardReady())
-        loop.exec();
-    else
-        settle(Kind::Ready, 0);
+    loop.exec();
     ::close(ready[0]);
     return outcome.value_or(RestartOutcome{Kind::Abandoned, 0, pid});
 }

@@ -19,15 +19,13 @@ class QObject;
 namespace lumivar {
 
 // The program file to start again, given the path the system reports for
-// the running program (`reported`, /proc/self/exe) and a path that leads to
-// the running program's file (`running`, by default /proc/self/exe). When
-// the running file was removed or replaced (a package upgrade renames a new
-// file over it) the system appends " (deleted)": the file now at the path
-// without that mark is started, and the handshake guards its start. A file
-// whose own name ends in " (deleted)" and runs is itself started. "" when no
-// executable file is at the path.
-std::string ProgramToRestart(const std::string& reported,
-                             const std::string& running = "/proc/self/exe");
+// the running program (`reported`) and a path that leads to its file
+// (`running`: /proc/self/exe). When the running file was removed or replaced
+// (a package upgrade renames a new file over it) the system appends
+// " (deleted)": the file now at the path without that mark is started, and
+// the handshake guards its start. A file whose own name ends in " (deleted)"
+// and runs is itself started. "" when no executable file is at the path.
+std::string ProgramToRestart(const std::string& reported, const std::string& running);
 
 // How a start of the new instance ended.
 struct RestartOutcome {

@@ -697,6 +697,21 @@ private slots:
         QCOMPARE(::read(ends[0], &byte, 1), ssize_t(0));
         ::close(ends[0]);
     }
+
+    // The instance that waited may be gone before this one is up (its window
+    // was closed meanwhile): a handshake nobody reads ends nothing.
+    void newInstanceOutlivesTheInstanceThatWaited() {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        ::close(ends[0]);
+        qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
+        QWidget window;
+        ReportReadyWhenShown(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(::fcntl(ends[1], F_GETFD), -1); // written and closed
+        QVERIFY(window.isVisible());
+    }
 };
 
 QTEST_MAIN(LanguageTest)
