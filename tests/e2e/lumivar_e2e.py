@@ -28,6 +28,7 @@ group of its own) is ended and its folder removed on every way out: success,
 failure, exception, SIGTERM/SIGINT/SIGHUP. The programs run with a clean
 environment: no platform, Wayland or Qt debug setting of the caller, HOME,
 XDG_CONFIG_HOME and XDG_RUNTIME_DIR in the session's folder.
+Session.dbus() adds a private D-Bus session bus (for AT-SPI) on that X server.
 
 Benchmarks use ensure_display(), Display (MapNotify on the root window) and
 close_window(); the ctypes handles x11 and xtst are shared with them.

@@ -52,7 +52,7 @@ class LanguageRun:
         self.s = s
         self.program = program
         self.reaper, self.dieatstart = reaper, os.path.realpath(dieatstart)
-        self.dir = s.path(os.fsdecode(b"photo tools $HOME 'q' \"Gr\xc3\xb6\xc3\x9fe\" \xff\x01"))
+        self.dir = s.path("photo tools $HOME 'q' \"Größe\" " + os.fsdecode(b"\xff\x01"))
         os.makedirs(self.dir)
         self.exe = os.path.join(self.dir, "lumivar")
         shutil.copy(program, self.exe)
@@ -66,10 +66,7 @@ class LanguageRun:
         self.value_line = self.line("ENU")
         for var in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
             s.env.pop(var, None)
-        self.set_env(LANG="C", XDG_CONFIG_HOME=self.config)
-
-    def set_env(self, **values):
-        self.s.env.update(values)
+        s.env.update(LANG="C", XDG_CONFIG_HOME=self.config)
 
     def xdo(self, *args):
         return self.s.x("xdotool", *args)
@@ -304,14 +301,14 @@ def desktop_languages(run, german, english):
     """An English desktop: English first; "Deutsch" gives German (DEU stored),
     "English" there English again. A British one, nothing stored: English
     through lumivar.EN."""
-    run.set_env(LANG="en_US.UTF-8")
+    run.s.env.update(LANG="en_US.UTF-8")
     shutil.rmtree(run.config, ignore_errors=True)
     window, pid = run.first_window(english, "en_US")
     window, pid = run.switch_language(window, pid, "DEU", german, "en_US, Deutsch")
     window, pid = run.switch_language(window, pid, "ENU", english, "en_US, English")
     run.stop(pid)
 
-    run.set_env(LANG="en_GB.UTF-8")
+    run.s.env.update(LANG="en_GB.UTF-8")
     shutil.rmtree(run.config, ignore_errors=True)
     _, pid = run.first_window(english, "en_GB")
     run.stop(pid)
@@ -319,7 +316,7 @@ def desktop_languages(run, german, english):
 
 def faults(run, s):
     """Faults through the real button, German window (C locale)."""
-    run.set_env(LANG="C")
+    run.s.env.update(LANG="C")
     shots = os.environ.get("LUMIVAR_E2E_SHOTS") or s.dir
     os.makedirs(shots, exist_ok=True)
 
@@ -328,13 +325,13 @@ def faults(run, s):
 
     # Config folder below a file: the key cannot be made.
     open(s.path("file"), "wb").close()
-    run.set_env(XDG_CONFIG_HOME=s.path("file/config"))
+    run.s.env.update(XDG_CONFIG_HOME=s.path("file/config"))
     run.start()
     window, pid = run.new_window()
     run.type_value(window)
     run.expect_error_box(window, pid, shot("folder-is-a-file"))
     run.stop(pid)
-    run.set_env(XDG_CONFIG_HOME=run.config)
+    run.s.env.update(XDG_CONFIG_HOME=run.config)
     shutil.rmtree(run.config, ignore_errors=True)
     os.makedirs(os.path.dirname(run.store))
     before = b'; mine\r\n"/opt/other"="ENU"'
