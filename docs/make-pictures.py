@@ -206,19 +206,6 @@ def run(*args):
     return done.stdout
 
 
-def start_dbus(session):
-    """A private D-Bus session bus, where AT-SPI is ours alone; it ends with the session."""
-    bus = session.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"])
-
-    def address():
-        lines = session.output_of(bus).splitlines()
-        return next((line for line in lines if line.startswith("unix:")), None)
-    found = wait_until(lambda: address() or not session.running(bus))
-    if not isinstance(found, str):
-        fail(f"dbus-daemon gave no address: {session.output_of(bus, 5)!r}")
-    os.environ["DBUS_SESSION_BUS_ADDRESS"] = session.env["DBUS_SESSION_BUS_ADDRESS"] = found
-
-
 class Window:
     """One instance of the program, started clean, with its window and accessible tree."""
 
@@ -543,7 +530,7 @@ def main():
     failures = []
     with e2e.Session("pictures") as session:
         session.xvfb()
-        start_dbus(session)
+        session.dbus()
         import gi
         gi.require_version("Atspi", "2.0")
         from gi.repository import Atspi

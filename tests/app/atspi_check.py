@@ -3,9 +3,9 @@
 # SPDX-License-Identifier: MIT
 """What a screen reader finds in the window, over AT-SPI.
 
-Run inside an X server and a D-Bus session, e.g.
-    xvfb-run -a dbus-run-session -- /usr/bin/python3 tests/app/atspi_check.py PROGRAM
-Starts the program with Qt's accessibility bridge on, types a typical input,
+Usage: atspi_check.py PROGRAM
+On a private X server and D-Bus session bus of the end-to-end helper, starts
+the program with Qt's accessibility bridge on, types a typical input,
 then walks the accessible tree: every box must carry its label's caption as
 its name and show its text, the result boxes included (read-only, never
 focusable); every button its caption, the two "Berechnen" buttons told apart
@@ -19,13 +19,14 @@ value, whose names differ between at-spi versions. Prints the tree and exits
 non-zero on a mismatch.
 """
 import os
-import subprocess
 import sys
 import time
 
-from processes import stop
-
 import gi
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import lumivar_e2e as e2e  # noqa: E402
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
@@ -62,7 +63,7 @@ TEXT_ROLES = {Atspi.Role.TEXT, getattr(Atspi.Role, "ENTRY", Atspi.Role.TEXT)}
 BUTTON_ROLE = getattr(Atspi.Role, "PUSH_BUTTON", None) or Atspi.Role.BUTTON
 
 
-WAIT = 60  # seconds to wait for the program, its window and its texts
+WAIT = e2e.WAIT_S  # seconds to wait for the program, its window and its texts
 
 
 def find_app(name, proc, timeout=WAIT):
@@ -108,30 +109,24 @@ def wait_for(condition, timeout=WAIT):
     return False
 
 
-def paste_a_result(boxes, source, target):
+def paste_a_result(s, boxes, source, target):
     """Drags across a result box, then middle-clicks into an empty input box."""
     if source not in boxes or target not in boxes:
-        print(f"FAIL: no boxes {source!r} and {target!r} to paste between")
-        return 1
+        e2e.fail(f"no boxes {source!r} and {target!r} to paste between")
     expected = text_of(boxes[source])
     box = Atspi.Component.get_extents(boxes[source], Atspi.CoordType.SCREEN)
     into = Atspi.Component.get_extents(boxes[target], Atspi.CoordType.SCREEN)
-    y = str(box.y + box.height // 2)
-    subprocess.run(["xdotool", "mousemove", str(box.x + 3), y, "mousedown", "1",
-                    "mousemove", str(box.x + box.width // 2), y,
-                    "mousemove", str(box.x + box.width - 3), y, "mouseup", "1"], check=True)
+    y = box.y + box.height // 2
+    s.x("xdotool", "mousemove", box.x + 3, y, "mousedown", "1",
+        "mousemove", box.x + box.width // 2, y,
+        "mousemove", box.x + box.width - 3, y, "mouseup", "1", check=True)
     time.sleep(0.3)
-    subprocess.run(["xdotool", "mousemove", str(into.x + into.width // 2),
-                    str(into.y + into.height // 2), "click", "2"], check=True)
-    end = time.time() + 30
-    while time.time() < end and text_of(boxes[target]) != expected:
-        time.sleep(0.1)
+    s.x("xdotool", "mousemove", into.x + into.width // 2, into.y + into.height // 2,
+        "click", "2", check=True)
+    e2e.wait_until(lambda: text_of(boxes[target]) == expected, timeout=30, interval=0.1)
     pasted = text_of(boxes[target])
     print(f"selected {source!r} with the mouse, middle click into {target!r}: {pasted!r}")
-    if pasted != expected:
-        print(f"FAIL: the middle click pasted {pasted!r}, expected {expected!r}")
-        return 1
-    return 0
+    s.check(pasted == expected, f"the middle click pasted {pasted!r}, expected {expected!r}")
 
 
 def shows_expected(app):
@@ -139,7 +134,7 @@ def shows_expected(app):
     return all(texts.get(name) == text for name, text in EXPECTED.items())
 
 
-def no_solution(boxes):
+def no_solution(s, boxes):
     """A distance too short for the focal length: the factor's description
     turns to "no solution", and a screen reader hears of it by an event."""
     factor = boxes["Vergrößerung"]
@@ -153,138 +148,107 @@ def no_solution(boxes):
     listener.register("object:property-change:accessible-description")
     try:
         Atspi.Component.grab_focus(boxes["Entfernung [m]"])
-        subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=WAIT)
-        subprocess.run(["xdotool", "type", "0.1"], check=True, timeout=WAIT)
+        s.x("xdotool", "key", "ctrl+a", check=True)
+        s.x("xdotool", "type", "0.1", check=True)
         wait_for(lambda: NO_SOLUTION in heard)
     finally:
         listener.deregister("object:property-change:accessible-description")
     described = factor.get_description()
     print(f"distance 0.1: the factor is described as {described!r}; events heard {heard}")
-    if described != NO_SOLUTION or NO_SOLUTION not in heard:
-        print(f"FAIL: expected the description {NO_SOLUTION!r} and its change event")
-        return 1
-    return 0
+    s.check(described == NO_SOLUTION and NO_SOLUTION in heard,
+            f"expected the description {NO_SOLUTION!r} and its change event")
 
 
-def accessible_writes(boxes):
+def accessible_writes(s, boxes):
     """set_text_contents into a result box and into Blende: the result keeps
     the form's text; Blende takes the write like typing, and the hyperfocal
     distance follows it (f/2 at 50 mm with the 43.27 mm diagonal)."""
-    failures = 0
     hyperfocal, blende = boxes["Hyp. Entf. [m]"], boxes["Blende"]
     before = text_of(hyperfocal)
     Atspi.EditableText.set_text_contents(hyperfocal, "999 TYPED INTO RESULT")
     wait_for(lambda: False, timeout=1)  # the moment a wrong text would show
     shown = text_of(hyperfocal)
     print(f"accessible write into the hyperfocal distance: it shows {shown!r}")
-    if shown != before:
-        print(f"FAIL: the result box shows {shown!r} instead of {before!r}")
-        failures += 1
+    s.check(shown == before, f"the result box shows {shown!r} instead of {before!r}")
     Atspi.EditableText.set_text_contents(blende, "2")
     wait_for(lambda: text_of(hyperfocal) == "43.383")
     shown = (text_of(blende), text_of(hyperfocal))
     print(f"accessible write of 2 into Blende: Blende {shown[0]!r}, hyperfocal {shown[1]!r}")
-    if shown != ("2", "43.383"):
-        print("FAIL: expected Blende '2' and the hyperfocal distance '43.383'")
-        failures += 1
-    return failures
+    s.check(shown == ("2", "43.383"), "expected Blende '2' and the hyperfocal distance '43.383', "
+                                      f"got {shown}")
 
 
-def window_of(proc, timeout=WAIT):
-    """The id of the program's mapped main window, or None."""
-    end = time.time() + timeout
-    while time.time() < end and proc.poll() is None:
-        ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                              str(proc.pid), "--name", "^Lumivar$"],
-                             capture_output=True, text=True, timeout=WAIT).stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
+def check_tree(s, app):
+    """Prints the accessible tree and checks its boxes and buttons; the boxes
+    by their names."""
+    boxes, buttons, button_descriptions = {}, [], []
+    for depth, node in walk(app):
+        role = node.get_role_name()
+        states = node.get_state_set()
+        flags = [name for name, state in (("enabled", Atspi.StateType.ENABLED),
+                                          ("focusable", Atspi.StateType.FOCUSABLE),
+                                          ("focused", Atspi.StateType.FOCUSED),
+                                          ("read-only", Atspi.StateType.READ_ONLY))
+                 if states.contains(state)]
+        text = text_of(node) if is_box(node) else None
+        description = node.get_description()
+        print(f"{'  ' * depth}{role}: {node.get_name()!r}"
+              + (f" text={text!r}" if text is not None else "")
+              + (f" description={description!r}" if description else "") + f" {flags}")
+        if is_box(node):
+            boxes[node.get_name()] = node
+            read_only = states.contains(Atspi.StateType.READ_ONLY)
+            s.check((node.get_name() in RESULTS) == read_only,
+                    f"box {node.get_name()!r} is {'' if read_only else 'not '}read-only")
+            s.check(node.get_name() not in RESULTS or "focusable" not in flags,
+                    f"result box {node.get_name()!r} claims to take the focus")
+        elif node.get_role() == BUTTON_ROLE:
+            buttons.append(node.get_name())
+            if node.get_name() == "Berechnen":
+                button_descriptions.append(description)
+    for name, text in EXPECTED.items():
+        shown = text_of(boxes[name]) if name in boxes else None
+        s.check(shown == text, f"box {name!r} shows {shown!r}, expected {text!r}")
+    s.check(sorted(buttons) == sorted(BUTTONS), f"buttons {buttons}")
+    s.check(set(button_descriptions) == BUTTON_DESCRIPTIONS,
+            f"the \"Berechnen\" buttons are described as {button_descriptions}")
+    for name, description in DESCRIPTIONS.items():
+        shown = boxes[name].get_description() if name in boxes else None
+        s.check(shown == description,
+                f"box {name!r} is described as {shown!r}, expected {description!r}")
+    return boxes
 
 
-def main():
+def test(s):
     program = sys.argv[1]
+    s.xvfb()
+    s.dbus()
     # Bring up the accessibility bus and its registry before the program
     # looks for them.
     Atspi.get_desktop(0).get_child_count()
-    # The test means the X server: a platform chosen by the caller is dropped.
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    env.pop("QT_QPA_PLATFORM", None)
-    proc = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
-    try:
-        app = find_app("Lumivar", proc)
-        wid = window_of(proc) if app is not None else None
-        if wid is None:
-            print("FAIL: the program " + ("did not appear on the accessibility bus" if app is None
-                                          else "mapped no window")
-                  + (f" (it ended with {proc.returncode})" if proc.poll() is not None
-                     else f" within {WAIT} s"))
-            return 1
-        keys = [["windowfocus", "--sync", wid], ["key", "Tab"], ["type", "43.27"],
-                ["key", "Tab", "Tab"], ["type", "50"], ["key", "Tab", "Tab"], ["type", "8"],
-                ["key", "shift+Tab", "shift+Tab", "shift+Tab"], ["type", "5"]]
-        for args in keys:
-            subprocess.run(["xdotool"] + args, check=True, timeout=WAIT)
-        # The results show once the events have gone round; wait for the last.
-        end = time.time() + WAIT
-        while time.time() < end and not shows_expected(app):
-            time.sleep(0.2)
+    proc = s.start([program], env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+    app = find_app("Lumivar", proc)
+    window = s.window_of(proc) if app is not None else None
+    if window is None:
+        e2e.fail("the program " + ("did not appear on the accessibility bus" if app is None
+                                   else "mapped no window")
+                 + (f" (it ended with {proc.returncode}: {s.output_of(proc, 5)})"
+                    if not s.running(proc) else f" within {WAIT} s"))
+    for args in (["windowfocus", "--sync", window], ["key", "Tab"], ["type", "43.27"],
+                 ["key", "Tab", "Tab"], ["type", "50"], ["key", "Tab", "Tab"], ["type", "8"],
+                 ["key", "shift+Tab", "shift+Tab", "shift+Tab"], ["type", "5"]):
+        s.x("xdotool", *args, check=True)
+    # The results show once the events have gone round; wait for the last.
+    e2e.wait_until(lambda: shows_expected(app), timeout=WAIT, interval=0.2)
 
-        failures = 0
-        boxes, buttons, button_descriptions = {}, [], []
-        for depth, node in walk(app):
-            role = node.get_role_name()
-            states = node.get_state_set()
-            flags = [s for s, st in (("enabled", Atspi.StateType.ENABLED),
-                                     ("focusable", Atspi.StateType.FOCUSABLE),
-                                     ("focused", Atspi.StateType.FOCUSED),
-                                     ("read-only", Atspi.StateType.READ_ONLY))
-                     if states.contains(st)]
-            text = text_of(node) if is_box(node) else None
-            description = node.get_description()
-            print(f"{'  ' * depth}{role}: {node.get_name()!r}"
-                  + (f" text={text!r}" if text is not None else "")
-                  + (f" description={description!r}" if description else "") + f" {flags}")
-            if is_box(node):
-                boxes[node.get_name()] = node
-                read_only = states.contains(Atspi.StateType.READ_ONLY)
-                if (node.get_name() in RESULTS) != read_only:
-                    print(f"FAIL: box {node.get_name()!r} is {'' if read_only else 'not '}"
-                          "read-only")
-                    failures += 1
-                if node.get_name() in RESULTS and "focusable" in flags:
-                    print(f"FAIL: result box {node.get_name()!r} claims to take the focus")
-                    failures += 1
-            elif node.get_role() == BUTTON_ROLE:
-                buttons.append(node.get_name())
-                if node.get_name() == "Berechnen":
-                    button_descriptions.append(description)
-        for name, text in EXPECTED.items():
-            shown = text_of(boxes[name]) if name in boxes else None
-            if shown != text:
-                print(f"FAIL: box {name!r} shows {shown!r}, expected {text!r}")
-                failures += 1
-        if sorted(buttons) != sorted(BUTTONS):
-            print(f"FAIL: buttons {buttons}")
-            failures += 1
-        if set(button_descriptions) != BUTTON_DESCRIPTIONS:
-            print(f"FAIL: the \"Berechnen\" buttons are described as {button_descriptions}")
-            failures += 1
-        for name, description in DESCRIPTIONS.items():
-            shown = boxes[name].get_description() if name in boxes else None
-            if shown != description:
-                print(f"FAIL: box {name!r} is described as {shown!r}, expected {description!r}")
-                failures += 1
-        failures += paste_a_result(boxes, "Hyp. Entf. [m]", "Objektgröße [mm]")
-        if failures == 0:
-            failures += no_solution(boxes)
-            failures += accessible_writes(boxes)
-        print("AT-SPI check: " + ("passed" if failures == 0 else f"{failures} failures"))
-        return 1 if failures else 0
-    finally:
-        stop(proc)
+    boxes = check_tree(s, app)
+    paste_a_result(s, boxes, "Hyp. Entf. [m]", "Objektgröße [mm]")
+    if not s.failures:
+        no_solution(s, boxes)
+        accessible_writes(s, boxes)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    sys.exit(e2e.main(test, "AT-SPI check"))

@@ -28,6 +28,7 @@ group of its own) is ended and its folder removed on every way out: success,
 failure, exception, SIGTERM/SIGINT/SIGHUP. The programs run with a clean
 environment: no platform, Wayland or Qt debug setting of the caller, HOME,
 XDG_CONFIG_HOME and XDG_RUNTIME_DIR in the session's folder.
+Session.dbus() adds a private D-Bus session bus (for AT-SPI) on that X server.
 
 Benchmarks use ensure_display(), Display (MapNotify on the root window) and
 close_window(); the ctypes handles x11 and xtst are shared with them.
@@ -188,24 +189,45 @@ class Session:
         Xvfb picks a free display number itself (-displayfd): no race with other
         servers. -noreset: by default it resets when its last client leaves,
         and a program connecting during the reset is refused."""
-        read_end, write_end = os.pipe()
-        server = self.start(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                             "-screen", "0", screen], pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        end = time.monotonic() + WAIT_S
-        while not number.endswith(b"\n") and time.monotonic() < end:
-            if select.select([read_end], [], [], end - time.monotonic())[0]:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        if not number.strip().isdigit():
-            fail(f"Xvfb did not start within {WAIT_S} s: {self.output_of(server, 5)}")
-        display = ":" + number.decode().strip()
+        number = self._announced(lambda fd: ["Xvfb", "-displayfd", fd, "-noreset", "-nolisten",
+                                             "tcp", "-screen", "0", screen], "Xvfb")
+        if not number.isdigit():
+            fail(f"Xvfb announced no display number but {number!r}")
+        display = ":" + number
         self.env["DISPLAY"] = os.environ["DISPLAY"] = display
         return display
+
+    def dbus(self):
+        """Starts a private D-Bus session bus and points DBUS_SESSION_BUS_ADDRESS
+        at it (here and for the programs); an accessibility bus of the caller's
+        is forgotten. Call it after xvfb(): the services the bus starts (the
+        accessibility bus) see the private display."""
+        address = self._announced(lambda fd: ["dbus-daemon", "--session", "--nofork",
+                                              "--nopidfile", f"--print-address={fd}"],
+                                  "dbus-daemon")
+        for env in (self.env, os.environ):
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
+            env.pop("AT_SPI_BUS_ADDRESS", None)
+        return address
+
+    def _announced(self, command, name):
+        """Starts command(fd) and reads the line it writes to fd once it is
+        ready (a display number, a bus address)."""
+        read_end, write_end = os.pipe()
+        proc = self.start(command(str(write_end)), pass_fds=(write_end,))
+        os.close(write_end)
+        line = b""
+        end = time.monotonic() + WAIT_S
+        while not line.endswith(b"\n") and time.monotonic() < end:
+            if select.select([read_end], [], [], end - time.monotonic())[0]:
+                chunk = os.read(read_end, 256)
+                if not chunk:
+                    break
+                line += chunk
+        os.close(read_end)
+        if not line.endswith(b"\n"):
+            fail(f"{name} did not start within {WAIT_S} s: {self.output_of(proc, 5)}")
+        return line.decode().strip()
 
     def x(self, *args, check=False):
         """Runs an X tool (xdotool, xwininfo, xprop, import) against the display;

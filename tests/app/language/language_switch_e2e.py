@@ -1,0 +1,462 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
+"""The language button end to end, on a private X server:
+
+    language_switch_e2e.py PROGRAM MODULE REAPER DIEATSTART
+
+PROGRAM and its English MODULE are copied into a folder whose path holds
+blanks, quotes, "$", an umlaut, a byte that is no UTF-8 and a control byte.
+The program is started there in the C locale with a fresh config folder,
+and the language button is clicked with the mouse. Checked: the override "ENU"
+is stored under exactly that path, the old instance ends with exit code 0, a
+new instance of the same file shows its window, and that window differs from
+the German one where the button is; clicking there stores "DEU" and brings
+back the German window. With LANG=en_US.UTF-8 the first window is English,
+"Deutsch" gives German and "English" there English again; with en_GB.UTF-8
+the first window is English. A program file replaced while it runs (an
+upgrade) restarts into the new file. Last, the faults through the real
+button: a config folder that cannot be made, the store's lock held by
+another process, a damaged module, a new instance that dies at start
+(DIEATSTART preloaded, armed once the first window is up), a write-protected
+store file (run without the capability to override file modes), a missing
+module in a folder whose name is markup, a read-only and a full config
+folder: each shows the error box of the running instance, which keeps its
+window and values and leaves the store as it was. The error boxes are shot
+into LUMIVAR_E2E_SHOTS (a folder) when it is set.
+
+REAPER (tests/app/language/reaper.cpp) runs the program as a subreaper, so the
+detached new instances become its children and their exit codes are seen.
+"""
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+import lumivar_e2e as e2e  # noqa: E402
+
+BUTTON = (45, 220)  # the language button, in window coordinates
+BUTTON_AREA = ("-crop", "75x25+8+208", "+repage")  # its pixels tell the window's language
+AWAY = ("1000", "700")  # a pointer position off the window: no hover highlight
+
+
+class LanguageRun:
+    """The program below a reaper, its windows and the store it writes."""
+
+    def __init__(self, s, program, module, reaper, dieatstart):
+        self.s = s
+        self.program = program
+        self.reaper, self.dieatstart = reaper, os.path.realpath(dieatstart)
+        self.dir = s.path("photo tools $HOME 'q' \"Größe\" " + os.fsdecode(b"\xff\x01"))
+        os.makedirs(self.dir)
+        self.exe = os.path.join(self.dir, "lumivar")
+        shutil.copy(program, self.exe)
+        shutil.copy(module, self.exe + ".ENU")
+        shutil.copy(module, self.exe + ".EN")
+        self.config = s.path("config")
+        self.store = os.path.join(self.config, "Borland", "Locales")
+        self.exits = s.path("exits")
+        self.reaper_proc = None
+        self.pids = []  # every instance seen, ended for sure at the end
+        self.value_line = self.line("ENU")
+        for var in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+            s.env.pop(var, None)
+        s.env.update(LANG="C", XDG_CONFIG_HOME=self.config)
+
+    def xdo(self, *args):
+        return self.s.x("xdotool", *args)
+
+    # -- processes -------------------------------------------------------------
+    def start(self, prefix=(), exe=None, env=None):
+        """Starts the program below a fresh reaper (after prefix, a command
+        that execs what follows it)."""
+        with open(self.exits, "wb"):
+            pass
+        self.reaper_proc = self.s.start([*prefix, self.reaper, self.exits, exe or self.exe],
+                                        env=env)
+
+    def stop(self, pid):
+        """Ends the program, and with it its reaper."""
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        self.wait_exit(pid)
+        if self.reaper_proc is not None:
+            self.s.exit_code(self.reaper_proc)
+        self.reaper_proc = None
+
+    def kill_instances(self):
+        """Ends every instance seen that still runs the program from our folder."""
+        for pid in self.pids:
+            try:
+                if os.readlink(f"/proc/{pid}/exe").startswith(self.s.dir):
+                    os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass  # gone
+
+    def exit_lines(self):
+        with open(self.exits, errors="replace") as f:
+            return f.read().splitlines()
+
+    def wait_exit(self, pid):
+        """How process pid ended ("exit 0", "signal 15"), once the reaper logged it."""
+        def ended():
+            return next((line.split(" ", 1)[1] for line in self.exit_lines()
+                         if line.startswith(f"{pid} ")), None)
+        how = e2e.wait_until(ended, interval=0.1)
+        if how is None:
+            e2e.fail(f"process {pid} did not end")
+        return how
+
+    # -- windows ---------------------------------------------------------------
+    def windows(self):
+        """The visible top-level windows titled Lumivar."""
+        return self.s.find_windows(name="^Lumivar$")
+
+    def pid_of(self, window):
+        pid = self.xdo("getwindowpid", window).strip()
+        return int(pid) if pid.isdigit() else None
+
+    def new_window(self, old=None):
+        """The one visible Lumivar window once it belongs to a process other
+        than old (X may give the new window the id the old one had), and its
+        process id."""
+        def found():
+            ids = self.windows()
+            if len(ids) == 1:
+                pid = self.pid_of(ids[0])
+                if pid is not None and pid != old:
+                    return ids[0], pid
+            return None
+        got = e2e.wait_until(found, interval=0.1)
+        if got is None:
+            e2e.fail(f"no new Lumivar window (old process: {old or 'none'}; "
+                     f"visible: {self.windows()})")
+        self.pids.append(got[1])
+        return got
+
+    def settled_pixels(self, window, *options):
+        """The window's pixels once they have settled (two shots alike), with
+        the pointer away from it."""
+        self.xdo("mousemove", *AWAY)
+        previous = None
+
+        def settled():
+            nonlocal previous
+            time.sleep(0.1)
+            shot = subprocess.run(["import", "-window", str(window), *options, "rgb:-"],
+                                  env=self.s.env, capture_output=True, timeout=e2e.WAIT_S)
+            if shot.returncode != 0:
+                return None
+            done = shot.stdout if shot.stdout == previous else None
+            previous = shot.stdout
+            return done
+        pixels = e2e.wait_until(settled, interval=0)
+        if pixels is None:
+            e2e.fail(f"the window {window} did not settle")
+        return pixels
+
+    def button_pixels(self, window):
+        return self.settled_pixels(window, *BUTTON_AREA)
+
+    def click_button(self, window):
+        self.xdo("mousemove", "--window", window, *map(str, BUTTON), "click", "1")
+
+    def type_value(self, window):
+        """A value in a box."""
+        self.xdo("mousemove", "--window", window, "250", "40", "click", "1", "type", "50")
+
+    def first_window(self, expected, label):
+        """A fresh run's first window, its button as expected."""
+        self.start()
+        window, pid = self.new_window()
+        if self.button_pixels(window) != expected:
+            e2e.fail(f"{label}: the first window's language is not as expected")
+        return window, pid
+
+    # -- the store -------------------------------------------------------------
+    def store_bytes(self):
+        with open(self.store, "rb") as f:
+            return f.read()
+
+    def line(self, code):
+        """The value line of our program in the store, as the store writes it."""
+        escaped = (os.fsencode(self.exe).replace(b"\\", b"\\\\").replace(b'"', b'\\"')
+                   .replace(b"\x01", b"\\x01"))
+        return b'"' + escaped + b'"="' + code.encode() + b'"'
+
+    def stored(self, line):
+        try:
+            return line in self.store_bytes().split(b"\n")
+        except OSError:
+            return False
+
+    def runs_exe(self, pid):
+        try:
+            return os.readlink(f"/proc/{pid}/exe") == self.exe
+        except OSError:
+            return False
+
+    # -- the checks ------------------------------------------------------------
+    def switch_language(self, window, pid, code, expected, label):
+        """Clicks the language button and expects the switch: the old instance
+        ends with 0, code is stored under the program path, and the new
+        instance runs the program file with a button that looks like expected.
+        The new window and process."""
+        self.click_button(window)
+        window, new = self.new_window(pid)
+        if self.wait_exit(pid) != "exit 0":
+            e2e.fail(f"{label}: the old instance did not end with 0")
+        if not self.stored(self.line(code)):
+            e2e.fail(f"{label}: {code} not stored")
+        if not self.runs_exe(new):
+            e2e.fail(f"{label}: the new instance is not {self.exe!r}")
+        if self.button_pixels(window) != expected:
+            e2e.fail(f"{label}: the new window is not as expected")
+        return window, new
+
+    def expect_error_box(self, window, pid, shot):
+        """A fault: clicks the language button and expects the error box of
+        that same process; the box is shot and confirmed; then the window is
+        still there, its pixels (values included) as before, and no other
+        instance was started."""
+        # The button takes the focus (pressed, released elsewhere), as the
+        # click will give it; the box hands it back.
+        self.xdo("mousemove", "--window", window, *map(str, BUTTON), "mousedown", "1",
+                 "mousemove", *AWAY, "mouseup", "1")
+        before = self.settled_pixels(window)
+        self.click_button(window)
+        boxes = e2e.wait_until(lambda: [w for w in self.windows() if w != window])
+        if not boxes:
+            e2e.fail(f"no error box for {shot}")
+        box = boxes[0]
+        if self.pid_of(box) != pid:
+            e2e.fail(f"the box of {shot} is not from {pid}")
+        time.sleep(0.5)
+        self.s.x("import", "-window", box, shot)
+        if subprocess.run(["xdotool", "windowactivate", "--sync", str(box), "key", "Return"],
+                          env=self.s.env, capture_output=True, timeout=e2e.WAIT_S).returncode:
+            self.xdo("key", "Return")
+        left = e2e.wait_until(lambda: self.windows() == [window])
+        if not left:
+            e2e.fail(f"after the box of {shot}: windows {self.windows()}")
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            e2e.fail(f"the program ended after the box of {shot}")
+        if len(self.exit_lines()) != 1:
+            e2e.fail(f"an instance started or ended for {shot}: {self.exit_lines()}")
+        if self.settled_pixels(window) != before:
+            e2e.fail(f"the window changed after the box of {shot}")
+
+
+def no_file_mode_override():
+    """The command prefix that drops the capability to override file modes
+    (as root: from the bounding set); none for other users."""
+    if os.getuid() != 0:
+        return []
+    return ["setpriv", "--inh-caps=-all", "--bounding-set=-dac_override,-dac_read_search", "--"]
+
+
+def mount_namespace():
+    """The command that gives a program a mount namespace of its own (root, or
+    user namespaces), or None."""
+    if any(subprocess.run(["unshare", option, "true"], capture_output=True).returncode == 0
+           for option in ("-rm", "-m")):
+        return ["unshare", "-m"] if os.getuid() == 0 else ["unshare", "-rm"]
+    return None
+
+
+def switch_and_back(run):
+    """C locale, nothing stored: German; "English" stores ENU, "Deutsch" DEU."""
+    window, pid = run.new_window()
+    if not run.runs_exe(pid):
+        e2e.fail(f"first instance is not {run.exe!r}")
+    german = run.button_pixels(window)
+
+    run.click_button(window)
+    window, new = run.new_window(pid)
+    if run.wait_exit(pid) != "exit 0":
+        e2e.fail("first instance did not end with exit code 0")
+    if not run.stored(run.value_line):
+        e2e.fail("override ENU not stored under the program path")
+    if not run.runs_exe(new):
+        e2e.fail(f"new instance is not {run.exe!r}")
+    english = run.button_pixels(window)
+    if english == german:
+        e2e.fail("new window still shows the German button")
+
+    window, pid = run.switch_language(window, new, "DEU", german, "Deutsch")
+    run.stop(pid)
+    return german, english
+
+
+def desktop_languages(run, german, english):
+    """An English desktop: English first; "Deutsch" gives German (DEU stored),
+    "English" there English again. A British one, nothing stored: English
+    through lumivar.EN."""
+    run.s.env.update(LANG="en_US.UTF-8")
+    shutil.rmtree(run.config, ignore_errors=True)
+    window, pid = run.first_window(english, "en_US")
+    window, pid = run.switch_language(window, pid, "DEU", german, "en_US, Deutsch")
+    window, pid = run.switch_language(window, pid, "ENU", english, "en_US, English")
+    run.stop(pid)
+
+    run.s.env.update(LANG="en_GB.UTF-8")
+    shutil.rmtree(run.config, ignore_errors=True)
+    _, pid = run.first_window(english, "en_GB")
+    run.stop(pid)
+
+
+def faults(run, s):
+    """Faults through the real button, German window (C locale)."""
+    run.s.env.update(LANG="C")
+    shots = os.environ.get("LUMIVAR_E2E_SHOTS") or s.dir
+    os.makedirs(shots, exist_ok=True)
+
+    def shot(name):
+        return os.path.join(shots, f"fault-{name}.png")
+
+    # Config folder below a file: the key cannot be made.
+    open(s.path("file"), "wb").close()
+    run.s.env.update(XDG_CONFIG_HOME=s.path("file/config"))
+    run.start()
+    window, pid = run.new_window()
+    run.type_value(window)
+    run.expect_error_box(window, pid, shot("folder-is-a-file"))
+    run.stop(pid)
+    run.s.env.update(XDG_CONFIG_HOME=run.config)
+    shutil.rmtree(run.config, ignore_errors=True)
+    os.makedirs(os.path.dirname(run.store))
+    before = b'; mine\r\n"/opt/other"="ENU"'
+    with open(run.store, "wb") as f:
+        f.write(before)
+
+    def store_kept(label):
+        s.check(run.store_bytes() == before, f"{label}: the store changed")
+
+    # The store's lock held by another process: the box comes after the retry.
+    run.start()
+    window, pid = run.new_window()
+    run.type_value(window)
+    lock = os.open(os.path.dirname(run.store), os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        run.expect_error_box(window, pid, shot("locked"))
+    finally:
+        os.close(lock)
+    store_kept("locked")
+
+    # A damaged English module beside the program.
+    module = run.exe + ".ENU"
+    with open(module, "rb") as f:
+        intact = f.read()
+    with open(module, "wb") as f:
+        f.write(intact[:-3])
+    run.expect_error_box(window, pid, shot("damaged-module"))
+    with open(module, "wb") as f:
+        f.write(intact)
+    store_kept("damaged module")
+
+    # A new instance that dies at start: the old one keeps its window, and
+    # the store is put back.
+    run.stop(pid)
+    armed = s.path("die-armed")
+    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_DIE": armed})
+    window, pid = run.new_window()
+    run.type_value(window)
+    open(armed, "wb").close()
+    run.expect_error_box(window, pid, shot("new-instance-dies"))
+    s.check(run.store_bytes() == before, "new instance died: the store was not put back")
+    run.stop(pid)
+
+    # The program file replaced while it runs (an upgrade renames a new file
+    # over it): the switch starts the new file.
+    run.start()
+    window, old = run.new_window()
+    shutil.copy(run.exe, run.exe + ".new")
+    os.rename(run.exe + ".new", run.exe)
+    run.click_button(window)
+    window, pid = run.new_window(old)
+    if run.wait_exit(old) != "exit 0":
+        e2e.fail("upgrade: the old instance did not end with 0")
+    s.check(os.stat(f"/proc/{pid}/exe").st_ino == os.stat(run.exe).st_ino,
+            "upgrade: the new instance does not run the new file")
+    s.check(run.stored(run.value_line), "upgrade: ENU not stored under the program path")
+    run.stop(pid)
+
+    # A write-protected store file, the program run without the capability
+    # to override file modes.
+    with open(run.store, "wb") as f:
+        f.write(before)
+    os.chmod(run.store, 0o444)
+    run.start(prefix=no_file_mode_override())
+    window, pid = run.new_window()
+    run.type_value(window)
+    run.expect_error_box(window, pid, shot("write-protected"))
+    store_kept("write-protected")
+    s.check(os.stat(run.store).st_mode & 0o7777 == 0o444, "write-protected: the store's mode changed")
+    run.stop(pid)
+    os.chmod(run.store, 0o644)
+
+    # The English module missing in a folder whose name is markup: the box
+    # shows the name as it is (look at the shot).
+    markup = s.path('<b>bold</b> <img src="/usr/share/pixmaps/debian-logo.png">')
+    os.makedirs(markup)
+    shutil.copy(run.program, os.path.join(markup, "lumivar"))
+    run.start(exe=os.path.join(markup, "lumivar"))
+    window, pid = run.new_window()
+    run.expect_error_box(window, pid, shot("markup-folder"))
+    run.stop(pid)
+
+    # A read-only config folder and a full 64 KiB one, each a tmpfs in a mount
+    # namespace of the program's own.
+    ns = mount_namespace()
+    if ns is None:
+        print("SKIP: no mount namespace for the read-only and full config folders", flush=True)
+        return
+    script = ('mount -t tmpfs -o "$1" tmpfs "$2" && mkdir -p "$2/Borland" && '
+              'printf "; mine\\r\\n" >"$2/Borland/Locales" && eval "$3" && shift 3 && exec "$@"')
+    for fault, options, setup in (
+            ("read-only", "size=1m", 'mount -o remount,ro "$2"'),
+            ("full", "size=64k", 'dd if=/dev/zero of="$2/filler" bs=4k 2>/dev/null; true')):
+        run.start(prefix=[*ns, "bash", "-c", script, "_", options, run.config, setup])
+        window, pid = run.new_window()
+        run.type_value(window)
+        run.expect_error_box(window, pid, shot(fault))
+        root = f"/proc/{pid}/root"
+        with open(root + run.store, "rb") as f:
+            s.check(f.read() == b"; mine\r\n", f"{fault}: the store changed")
+        s.check(not any(name.startswith(".Locales.") for name in
+                        os.listdir(root + os.path.dirname(run.store))),
+                f"{fault}: a temporary file was left")
+        run.stop(pid)
+
+
+def test(s):
+    program, module, reaper, dieatstart = sys.argv[1:5]
+    for tool in ("xdotool", "import"):
+        if shutil.which(tool) is None:
+            e2e.fail(f"{tool} is missing")
+    s.xvfb()
+    run = LanguageRun(s, program, module, reaper, dieatstart)
+    try:
+        run.start()
+        german, english = switch_and_back(run)
+        desktop_languages(run, german, english)
+        faults(run, s)
+    finally:
+        run.kill_instances()
+    return f"in {run.dir!r}"
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    sys.exit(e2e.main(test, "language switch end to end"))
