@@ -68,6 +68,15 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
+    // A new window in English: `translator` holds the English module while
+    // the window lives.
+    void showEnglish(QTranslator& translator) {
+        QVERIFY(translator.load(QStringLiteral(LUMIVAR_LANGUAGE_MODULE)));
+        QCoreApplication::installTranslator(&translator);
+        window = std::make_unique<LumivarWindow>();
+        show();
+    }
+
     // Replaces the text of a box the way a user does: select all, then type
     // (or delete when the new text is empty).
     void type(const QString& name, const QString& text) {
@@ -775,12 +784,8 @@ private slots:
         QFETCH(QString, formatKeys);
         QFETCH(QString, itemKeys);
         QTranslator translator;
-        if (english) {
-            QVERIFY(translator.load(QStringLiteral(LUMIVAR_LANGUAGE_MODULE)));
-            QCoreApplication::installTranslator(&translator);
-            window = std::make_unique<LumivarWindow>();
-            show();
-        }
+        if (english)
+            showEnglish(translator);
         auto key = [](const QAction* action) {
             const QString text = action->text();
             const qsizetype at = text.indexOf('&');
@@ -915,12 +920,8 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, expected);
         QTranslator translator;
-        if (english) {
-            QVERIFY(translator.load(QStringLiteral(LUMIVAR_LANGUAGE_MODULE)));
-            QCoreApplication::installTranslator(&translator);
-            window = std::make_unique<LumivarWindow>();
-            show();
-        }
+        if (english)
+            showEnglish(translator);
         run(steps);
         for (const QString& item : expected.split(';', Qt::SkipEmptyParts)) {
             const QString name = item.section('=', 0, 0).trimmed();
@@ -949,10 +950,7 @@ private slots:
                  QString("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus "
                          "Objekt- und Bildgröße"));
         QTranslator translator;
-        QVERIFY(translator.load(QStringLiteral(LUMIVAR_LANGUAGE_MODULE)));
-        QCoreApplication::installTranslator(&translator);
-        window = std::make_unique<LumivarWindow>();
-        show();
+        showEnglish(translator);
         QCOMPARE(window->findChild<QPushButton*>("ButtonRechneDistanz")->text(),
                  QString("Calculate"));
         QCOMPARE(

@@ -8,6 +8,7 @@
 #include "languagemodule.h"
 #include "languageswitch.h"
 #include "localestore.h"
+#include "lockholder.h"
 #include "restart.h"
 #include "lumivarwindow.h"
 #include "testhelpers.h"
@@ -32,7 +33,6 @@
 #include <memory>
 #include <poll.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,21 +171,8 @@ void WriteProtectedStore(ButtonScene& scene) {
 }
 // Another process holds the store folder's lock for as long as it lives.
 void StoreLocked(ButtonScene& scene) {
-    int ready[2] = {-1, -1};
-    QCOMPARE(::pipe(ready), 0);
-    scene.holder = ::fork();
-    if (scene.holder == 0) {
-        const int fd =
-            ::open((scene.folder + "/config/Borland").c_str(), O_RDONLY | O_DIRECTORY);
-        ::flock(fd, LOCK_EX);
-        ::close(ready[1]);
-        ::pause();
-        std::_Exit(0);
-    }
-    ::close(ready[1]);
-    char byte;
-    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(0)); // the lock is taken
-    ::close(ready[0]);
+    scene.holder = lumivar::test::HoldFolderLock(scene.folder + "/config/Borland");
+    QVERIFY(scene.holder > 0);
 }
 void StartFails(ButtonScene& scene) {
     scene.outcome = {RestartOutcome::Kind::NotStarted, ENOEXEC, -1};

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 #include "localestore.h"
+#include "lockholder.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,7 +13,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,20 +320,8 @@ TEST_F(LocaleStore, StaleTemporaryFilesAreRemoved) {
 TEST_F(LocaleStore, LockHeldElsewhereFailsAfterTheRetry) {
     ASSERT_EQ(WriteLocaleOverride(store_, "/opt/other", "DEU"), 0);
     const std::string before = Slurp(store_);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(fs::path(store_).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-        ::flock(fd, LOCK_EX);
-        ::close(ready[1]);
-        ::pause();
-        std::_Exit(0);
-    }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 0);
-    ::close(ready[0]);
+    const pid_t holder = lumivar::test::HoldFolderLock(fs::path(store_).parent_path());
+    ASSERT_GT(holder, 0);
     EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), EWOULDBLOCK);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
