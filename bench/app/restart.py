@@ -4,7 +4,7 @@
 """Time of the language button's restart against a cold start of Lumivar.
 
 Usage: restart.py LUMIVAR [MODULE] [ROUNDS]
-(runs itself under xvfb-run when there is no X display). MODULE is the
+(runs itself on a private Xvfb of tests/e2e when there is no X display). MODULE is the
 English language module (default: lumivar.ENU beside LUMIVAR); ROUNDS
 defaults to 15.
 
