@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 """Makes the pictures of the photographer's guide from the real program.
 
-    make-pictures.py PROGRAM --write          # renew docs/pictures/ and docs/screenshot.png
-    make-pictures.py PROGRAM --check OUTDIR   # make them into OUTDIR and compare
+    make-pictures.py PROGRAM --write [--qt-version V]          # renew docs/pictures/ and docs/screenshot.png
+    make-pictures.py PROGRAM --check OUTDIR [--qt-version V]   # make them into OUTDIR and compare
 
 Each picture is one worked task: the program is started with a clean
 environment under an X server, the task's values are typed (or picked from the
@@ -17,7 +17,11 @@ listed (white typed, light green derived, light red no solution).
 --check also compares each new picture with the one in docs/ (Qt versions
 anti-alias text slightly differently, so a few pixels may differ), checks
 that docs/guide.md still quotes every number shown, and that every screenshot
-of the AppStream metainfo is one of these pictures, with its true size.
+of the AppStream metainfo is one of these pictures, with its true size. The
+pictures are compared only on the Qt version they were made with (--write
+keeps it in docs/pictures/qt-version; --qt-version names the program's): other
+versions place a menu a pixel apart, and there the boxes' texts, colours and
+bold labels are still checked.
 
 The script starts its own Xvfb (through tests/e2e/lumivar_e2e.py) and its own
 D-Bus session bus, for AT-SPI, and ends them when it is done. Needs Xvfb,
@@ -496,6 +500,17 @@ def check_metainfo(pictures):
     return problems
 
 
+QT_VERSION_FILE = os.path.join(HERE, "pictures", "qt-version")
+
+
+def qt_version_of_pictures():
+    try:
+        with open(QT_VERSION_FILE) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return None
+
+
 def compare_with_committed(picture, path):
     """What differs between a new picture and the committed one, or None."""
     committed = os.path.join(HERE, committed_path(picture))
@@ -517,6 +532,7 @@ def main():
     mode.add_argument("--write", action="store_true", help="renew the pictures in docs/")
     mode.add_argument("--check", metavar="OUTDIR",
                       help="make the pictures into OUTDIR and compare them with docs/")
+    parser.add_argument("--qt-version", help="the Qt version the program was built with")
     parser.add_argument("--only", action="append",
                         help="just this picture, or \"readings\" (repeatable)")
     args = parser.parse_args()
@@ -528,6 +544,11 @@ def main():
     pictures = [p for p in PICTURES if not args.only or (p.name or "readings") in args.only]
     out = HERE if args.write else os.path.abspath(args.check)
     failures = []
+    made_with = qt_version_of_pictures()
+    compare = args.check and (args.qt_version is None or args.qt_version == made_with)
+    if args.check and not compare:
+        print(f"The pictures were made with Qt {made_with}, the program uses Qt "
+              f"{args.qt_version}: pictures not compared pixel by pixel")
     with e2e.Session("pictures") as session:
         session.xvfb()
         session.dbus()
@@ -552,12 +573,15 @@ def main():
                 print(f"{label}: the boxes showed what the guide quotes")
                 continue
             print(f"{label}: {path} ({os.path.getsize(path)} bytes)")
-            problem = compare_with_committed(picture, path) if args.check else None
+            problem = compare_with_committed(picture, path) if compare else None
             if problem:
                 failures.append(f"{label}: {problem}")
     if args.check and not args.only:
         failures += [f"guide.md does not quote {m}" for m in check_guide(pictures)]
         failures += check_metainfo(pictures)
+    if args.write and args.qt_version and not args.only:
+        with open(QT_VERSION_FILE, "w") as f:
+            f.write(args.qt_version + "\n")
     for failure in failures:
         print(f"FAIL: {failure}")
     return 1 if failures else 0
