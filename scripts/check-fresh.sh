@@ -14,9 +14,10 @@
 #     (window.png) and the program ended;
 #   - the second must exit 0.
 # The bootstrapped base is the one scripts/check-install.sh keeps,
-# out/clean-root/CODENAME-minbase.tar (LUMIVAR_ROOT_REFRESH=1 bootstraps it
-# again). The roots share one download cache per release
-# (out/fresh-root/CODENAME-archives, bound to /var/cache/apt/archives): apt
+# CODENAME-minbase.tar in $LUMIVAR_ROOT_CACHE (default out/clean-root;
+# LUMIVAR_ROOT_REFRESH=1 bootstraps it again). The roots share one download
+# cache per release (CODENAME-archives beside it, default
+# out/fresh-root/CODENAME-archives, bound to /var/cache/apt/archives): apt
 # still resolves and installs everything in each root, only the .deb files are
 # not fetched twice. The roots share this machine's /tmp (X display numbers).
 # Logs and the window's picture: out/fresh-root/CODENAME/.
@@ -38,8 +39,8 @@ esac
 
 top=$PWD
 work=$top/out/fresh-root/$codename
-base=$top/out/clean-root/$codename-minbase.tar
-archives=$top/out/fresh-root/$codename-archives
+base=${LUMIVAR_ROOT_CACHE:-$top/out/clean-root}/$codename-minbase.tar
+archives=${LUMIVAR_ROOT_CACHE:-$top/out/fresh-root}/$codename-archives
 root=$work/root
 
 fail() {

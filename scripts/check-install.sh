@@ -11,8 +11,8 @@
 # another; the package defaults to the one in out/package/.
 # 1. A minimal root of that release (debootstrap --variant=minbase) is
 #    unpacked fresh into out/clean-root/root. The bootstrapped base is kept as
-#    out/clean-root/CODENAME-minbase.tar for later runs (LUMIVAR_ROOT_REFRESH=1
-#    bootstraps it again). The Debian mirror is the one apt uses on this
+#    CODENAME-minbase.tar in $LUMIVAR_ROOT_CACHE (default out/clean-root) for
+#    later runs (LUMIVAR_ROOT_REFRESH=1 bootstraps it again). The Debian mirror is the one apt uses on this
 #    machine (/etc/apt/sources.list*), with the same kinds of suites (e.g.
 #    bookworm, bookworm-updates, bookworm-security here become trixie,
 #    trixie-updates, trixie-security for a Debian 13 root).
@@ -55,7 +55,7 @@ work=$PWD/out/clean-root
 deb=${deb:-$(ls out/package/lumivar_*.deb 2>/dev/null | head -n 1)}
 [[ -n $deb && -f $deb ]] || { echo "check-install.sh: no package given and none in out/package (run scripts/package.sh)" >&2; exit 2; }
 deb=$(realpath "$deb")
-base=$work/$release-minbase.tar
+base=${LUMIVAR_ROOT_CACHE:-$work}/$release-minbase.tar
 root=$work/root
 
 fail() {
@@ -95,7 +95,7 @@ for source in "${host_sources[@]}"; do
         sources+=("${source% *} $release${suite#"$host_release"}")
 done
 
-mkdir -p "$work"
+mkdir -p "$work" "$(dirname "$base")"
 if [[ ! -f $base || ${LUMIVAR_ROOT_REFRESH:-} == 1 ]]; then
     step "bootstrapping $release minbase from $mirror"
     rm -rf "$work/bootstrap"

@@ -17,8 +17,11 @@
 #                               - the README's quick start on fresh Debian 12 and 13 roots
 #                                 (scripts/check-fresh.sh, the committed tree).
 #
-# Seconds per fuzz target: LUMIVAR_FUZZ_SECONDS (30). Each phase's time is printed
-# at the end, also when a phase fails.
+# Seconds per fuzz target: LUMIVAR_FUZZ_SECONDS (30). The clean and fresh roots keep
+# their bootstrapped bases and downloaded packages in LUMIVAR_ROOT_CACHE, with --ci
+# /var/cache/lumivar by default, so that later runs on the same machine (CI's fresh
+# clones) download nothing twice; every root is still unpacked and set up anew.
+# Each phase's time is printed at the end, also when a phase fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +30,7 @@ for arg in "$@"; do
     case $arg in
     --ci) ci=true ;;
     -h | --help)
-        sed -n '4,21s/^# \{0,1\}//p' "$0"
+        sed -n '4,24s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -81,6 +84,7 @@ ctest --preset tests -j"$jobs"
 phase_done
 
 $ci || exit 0
+export LUMIVAR_ROOT_CACHE=${LUMIVAR_ROOT_CACHE:-/var/cache/lumivar}
 
 # --- Package: the .deb, lintian, the desktop entry, metainfo and man page ----------
 begin package
