@@ -368,7 +368,11 @@ def faults(run, s):
     # the store is put back.
     run.stop(pid)
     armed = s.path("die-armed")
-    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_DIE": armed})
+    # A program built with AddressSanitizer wants its runtime first in the
+    # library list; the preloaded library comes before it here.
+    asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0")))
+    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_DIE": armed,
+                   "ASAN_OPTIONS": asan})
     window, pid = run.new_window()
     run.type_value(window)
     open(armed, "wb").close()
