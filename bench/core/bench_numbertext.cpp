@@ -63,7 +63,7 @@ void ToCharsAll(benchmark::State& state, const std::array<double, N>& values,
     std::array<char, 400> buffer{};
     for (auto _ : state) {
         for (const double value : values) {
-            const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+            auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                               format, precision);
             benchmark::DoNotOptimize(result.ptr);
             benchmark::ClobberMemory();
