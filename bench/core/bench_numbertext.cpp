@@ -63,8 +63,8 @@ void ToCharsAll(benchmark::State& state, const std::array<double, N>& values,
     std::array<char, 400> buffer{};
     for (auto _ : state) {
         for (const double value : values) {
-            auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                              format, precision);
+            auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format,
+                                        precision);
             benchmark::DoNotOptimize(result.ptr);
             benchmark::ClobberMemory();
         }
