@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh app
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-    echo "Lumivar is built (build/src/app/lumivar), but there is no display to open its window on:" >&2
+    echo "Lumivar is built (build/src/qt/lumivar), but there is no display to open its window on:" >&2
     echo "run this from a desktop session, or set DISPLAY (e.g. under xvfb-run)." >&2
     exit 1
 fi
-exec build/src/app/lumivar
+exec build/src/qt/lumivar

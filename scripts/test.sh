@@ -120,7 +120,7 @@ for target in build-fuzz/fuzz/*/fuzz_*; do
     rm -rf "$work" && mkdir -p "$work/corpus" "$work/findings"
     # The language module reader also starts from the module just built.
     if [[ $name == fuzz_languagemodule ]]; then
-        module=build/src/app/lumivar.ENU
+        module=build/src/qt/lumivar.ENU
         [[ -f $module ]] || { echo "test.sh: $module is missing: the quick run builds it" >&2; exit 1; }
         cp "$module" "$work/corpus/"
     fi

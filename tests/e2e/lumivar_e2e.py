@@ -5,7 +5,7 @@
 A test is a function of a Session; main() runs it and turns what failed into
 "FAIL: ..." lines and the exit code:
 
-    # in tests/app/NAME.py: the helper is in tests/e2e
+    # in tests/qt/NAME.py: the helper is in tests/e2e
     sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
     import lumivar_e2e as e2e
 

@@ -25,7 +25,7 @@ folder: each shows the error box of the running instance, which keeps its
 window and values and leaves the store as it was. The error boxes are shot
 into LUMIVAR_E2E_SHOTS (a folder) when it is set.
 
-REAPER (tests/app/language/reaper.cpp) runs the program as a subreaper, so the
+REAPER (tests/qt/language/reaper.cpp) runs the program as a subreaper, so the
 detached new instances become its children and their exit codes are seen.
 """
 import fcntl
