@@ -30,6 +30,16 @@ environment: no platform, Wayland or Qt debug setting of the caller, HOME,
 XDG_CONFIG_HOME and XDG_RUNTIME_DIR in the session's folder.
 Session.dbus() adds a private D-Bus session bus (for AT-SPI) on that X server.
 
+Windows programs run under Wine in a private prefix of the session:
+
+    env = s.wine(template)                     # WINEPREFIX and friends, DISPLAY
+    proc = s.start(["wine", "lumivar.exe"], env=env)
+    window = s.window_of(proc)                 # Wine's window, found as any other
+    code, out = s.wine_reg(env, "query", r"HKCU\Software\Borland\Locales")
+
+The prefix is a copy of a ready one (build-windows/wine) when there is one, else
+made anew (15-20 s); every Wine process of it ends with the session.
+
 Benchmarks use ensure_display(), Display (MapNotify on the root window) and
 close_window(); the ctypes handles x11 and xtst are shared with them.
 
@@ -49,6 +59,8 @@ import time
 
 WAIT_S = 60  # generous on a busy machine; a passing run returns at once
 SCREEN = "1024x768x24"
+# A Wine prefix is ready to copy once cmake/wine-run.sh has finished it.
+WINE_READY = ".lumivar-ready"
 
 # What the caller's environment must not choose for the program under test.
 UNWANTED_ENV = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
@@ -119,6 +131,7 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix=f"lumivar-{name}-")
         self.procs = []
         self.failures = []
+        self.wine_prefixes = []
         self.env = {k: v for k, v in os.environ.items() if k not in UNWANTED_ENV}
         for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),
                          ("XDG_RUNTIME_DIR", "runtime")):
@@ -135,9 +148,17 @@ class Session:
         self.close()
 
     def close(self):
+        # Every process of a Wine prefix, started here or by Wine, ends with
+        # its wineserver; once more after the programs have gone, in case one
+        # of them was just starting and started a new server.
+        for prefix in self.wine_prefixes:
+            _end_wine(self.env, prefix)
         for proc in reversed(self.procs):  # the programs before their X server
             stop(proc)
         self.procs = []
+        for prefix in self.wine_prefixes:
+            _end_wine(self.env, prefix)
+        self.wine_prefixes = []
         shutil.rmtree(self.dir, ignore_errors=True)
 
     # -- failures --------------------------------------------------------------
@@ -269,12 +290,89 @@ class Session:
                 info[key] = value.strip()
         return info
 
+    # -- Wine --------------------------------------------------------------------
+    def wine(self, template=None):
+        """A private Wine prefix in the session's folder; the environment that
+        runs programs in it, for start(..., env=...) and wine_reg().
+
+        The prefix is a copy of template when that is a ready prefix (it holds
+        .lumivar-ready, as cmake/wine-run.sh leaves build-windows/wine), else
+        made with wineboot -i. Its windows are unmanaged (X11 Driver, Managed
+        N): without a window manager Wine would wait 2 s whenever one is
+        hidden. So they are override-redirect X windows, framed by Wine
+        itself: an X window's size is the whole window's, frame and caption
+        included. No Mono or Gecko is offered. DISPLAY is the session's X
+        server when xvfb() ran. At close() every process of the prefix is
+        ended (wineserver -k) before the folder goes."""
+        if shutil.which("wine") is None:
+            fail("wine is not installed (Debian package wine)")
+        prefix = self.path("wine")
+        number = 1
+        while os.path.exists(prefix):
+            number += 1
+            prefix = self.path(f"wine-{number}")
+        env = {"WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+        self.wine_prefixes.append(prefix)
+        if template and os.path.isfile(os.path.join(template, WINE_READY)):
+            shutil.copytree(template, prefix, symlinks=True)
+        else:
+            # No display for setting up: nothing of it needs one.
+            setup = dict({k: v for k, v in self.env.items() if k != "DISPLAY"}, **env)
+            done = _run(["wine", "wineboot", "-i"], setup, timeout=5 * WAIT_S)
+            _run([_wineserver(), "-w"], setup)  # until all it started has finished
+            if done.returncode != 0 or not os.path.isdir(os.path.join(prefix, "drive_c")):
+                fail(f"wineboot -i failed ({done.returncode}) to make the Wine prefix {prefix}: "
+                     f"{done.stdout[-500:]}")
+        done = _run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
+                     "/t", "REG_SZ", "/d", "N", "/f"], dict(self.env, **env))
+        if done.returncode != 0:
+            fail(f"cannot make Wine's windows unmanaged in {prefix}: {done.stdout.strip()}")
+        if "DISPLAY" in self.env:
+            env["DISPLAY"] = self.env["DISPLAY"]
+        return env
+
+    def wine_reg(self, env, *args):
+        """Runs `wine reg ARGS...` in the prefix of env (from wine()); its exit
+        code and standard output (with Unix line ends)."""
+        done = _run(["wine", "reg", *[str(arg) for arg in args]], dict(self.env, **env),
+                    stderr=subprocess.PIPE)
+        return done.returncode, done.stdout.replace("\r\n", "\n")
+
     def screenshot(self, window, path):
         self.x("import", "-window", str(window), path, check=True)
         return path
 
     def close_window(self, window):
         close_window(window)
+
+
+def _run(command, env, timeout=WAIT_S, stderr=subprocess.STDOUT):
+    """Runs command to its end; its output is in the result's stdout (with
+    stderr unless that is given). A command that outlives timeout counts as
+    failed (exit code -1)."""
+    try:
+        return subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=stderr, text=True, errors="replace", timeout=timeout)
+    except subprocess.TimeoutExpired as expired:
+        out = expired.stdout or b""
+        out = out.decode(errors="replace") if isinstance(out, bytes) else out
+        return subprocess.CompletedProcess(command, -1, out + f"\n(timed out after {timeout} s)")
+
+
+def _wineserver():
+    """Debian's wineserver: on the PATH, or the 64-bit one of package wine64."""
+    return shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
+
+
+def _end_wine(env, prefix):
+    """Ends the wineserver of prefix and with it every process of the prefix.
+    wineserver -k waits until the server has gone (and kills it for sure
+    after a while); it fails when none runs, so it is repeated until then: a
+    process that was starting meanwhile may have started a new one."""
+    for _ in range(10):
+        if not os.path.isdir(prefix) or _run([_wineserver(), "-k"],
+                                             dict(env, WINEPREFIX=prefix)).returncode != 0:
+            return
 
 
 def main(test, name):
