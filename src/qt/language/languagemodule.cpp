@@ -142,29 +142,16 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
                                                   std::string_view abbreviation,
                                                   std::string_view dataFolder) {
     std::vector<std::string> candidates;
-    if (override == kGermanCode)
-        return candidates; // German by choice: no module, whatever the locale
     const std::size_t slash = programFile.find_last_of('/');
     if (slash == std::string_view::npos || slash + 1 == programFile.size())
         return candidates;
-    // A code is part of a file name: one that could leave the folder is no code.
-    if (override.find('/') != std::string_view::npos ||
-        override.find('\0') != std::string_view::npos)
-        override = {};
-
-    std::vector<std::string_view> codes;
-    if (!override.empty())
-        codes.push_back(override);
-    if (!abbreviation.empty()) {
-        codes.push_back(abbreviation);
-        codes.push_back(abbreviation.substr(0, 2));
-    }
+    const std::vector<std::string> codes = LanguageCodes(override, abbreviation);
     // The program file, and its namesake in the data folder.
     std::vector<std::string> files{std::string(programFile)};
     if (!dataFolder.empty())
         files.push_back(
             (std::filesystem::path(dataFolder) / programFile.substr(slash + 1)).string());
-    for (const std::string_view code : codes) {
+    for (const std::string& code : codes) {
         for (const std::string& file : files) {
             std::string path = LanguageModulePath(file, code);
             if (std::find(candidates.begin(), candidates.end(), path) == candidates.end())

@@ -18,6 +18,8 @@
 // IsSafeLanguageModule (modulecheck.h) and that holds at least one text.
 #pragma once
 
+#include "language.h"
+
 #include <QByteArray>
 #include <functional>
 #include <memory>
@@ -30,10 +32,6 @@ class QCoreApplication;
 class QTranslator;
 
 namespace lumivar {
-
-// The overrides the language button stores.
-inline constexpr std::string_view kEnglishCode = "ENU";
-inline constexpr std::string_view kGermanCode = "DEU";
 
 // The locale variables that decide the language of messages, in POSIX order
 // of precedence.

@@ -1,0 +1,120 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+#include "catalogue.h"
+
+namespace lumivar {
+namespace {
+
+// The text of one side of a pair with its escapes resolved, or nothing.
+std::optional<std::string> Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return std::nullopt;
+        if (c != '\\') {
+            out += char(c);
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string Escape(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < std::size_t(length))
+            return false;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        i += std::size_t(length);
+    }
+    return true;
+}
+
+std::optional<Catalogue> Catalogue::Parse(std::string_view data) {
+    if (data.size() > kMaxSize || !IsUtf8(data))
+        return std::nullopt;
+    Catalogue catalogue;
+    while (!data.empty()) {
+        const std::size_t end = data.find('\n');
+        if (end == std::string_view::npos)
+            return std::nullopt; // every line ends in a line feed
+        const std::string_view line = data.substr(0, end);
+        data.remove_prefix(end + 1);
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos || line.find('\t', tab + 1) != std::string_view::npos)
+            return std::nullopt;
+        auto german = Unescape(line.substr(0, tab));
+        auto translation = Unescape(line.substr(tab + 1));
+        if (!german || !translation || german->empty())
+            return std::nullopt;
+        if (!catalogue.texts_.emplace(std::move(*german), std::move(*translation)).second)
+            return std::nullopt;
+    }
+    return catalogue;
+}
+
+const std::string* Catalogue::Find(std::string_view german) const {
+    const auto found = texts_.find(german);
+    return found == texts_.end() ? nullptr : &found->second;
+}
+
+std::string Catalogue::Translate(std::string_view german) const {
+    const std::string* translation = Find(german);
+    return translation ? *translation : std::string(german);
+}
+
+std::string CatalogueLine(std::string_view german, std::string_view translation) {
+    return Escape(german) + '\t' + Escape(translation) + '\n';
+}
+
+} // namespace lumivar

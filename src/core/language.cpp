@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+#include "language.h"
+
+#include <algorithm>
+
+namespace lumivar {
+
+std::vector<std::string> LanguageCodes(std::string_view override, std::string_view abbreviation) {
+    std::vector<std::string> codes;
+    if (override == kGermanCode)
+        return codes;
+    const auto add = [&codes](std::string_view code) {
+        if (code.empty() || code.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos)
+            return;
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.emplace_back(code);
+    };
+    add(override);
+    add(abbreviation);
+    add(abbreviation.substr(0, 2));
+    // One English module serves every English locale.
+    if (abbreviation.starts_with("EN"))
+        add(kEnglishCode);
+    return codes;
+}
+
+std::string ErrorBoxText(std::string_view message) {
+    std::string text(message);
+    // In UTF-8 every byte of a character beyond ASCII sorts after ".".
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+} // namespace lumivar

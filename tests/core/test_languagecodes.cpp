@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+#include "language.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lumivar {
+namespace {
+
+using Codes = std::vector<std::string>;
+
+TEST(LanguageCodes, OverrideThenAbbreviationThenItsLanguage) {
+    EXPECT_EQ(LanguageCodes("ENU", "DEU"), (Codes{"ENU", "DEU", "DE"}));
+    // Every English locale ends with the one English module.
+    EXPECT_EQ(LanguageCodes("", "ENG"), (Codes{"ENG", "EN", "ENU"}));
+    EXPECT_EQ(LanguageCodes("ENU", "ENA"), (Codes{"ENU", "ENA", "EN"})); // no repeats
+    EXPECT_EQ(LanguageCodes("ENU", "ENU"), (Codes{"ENU", "EN"}));
+    EXPECT_EQ(LanguageCodes("", ""), Codes{});
+    EXPECT_EQ(LanguageCodes("FR", "FR"), Codes{"FR"});
+    // German by choice: no module, whatever the user's language.
+    EXPECT_EQ(LanguageCodes("DEU", "ENU"), Codes{});
+}
+
+TEST(LanguageCodes, CodesThatCouldLeaveTheFolderAreLeftOut) {
+    for (const std::string& bad : {std::string("../ENU"), std::string("..\\ENU"), std::string("C:ENU"), std::string("EN\0U", 4)})
+        EXPECT_EQ(LanguageCodes(bad, "FRA"), (Codes{"FRA", "FR"})) << bad;
+}
+
+TEST(ErrorBoxText, FullStopAfterLettersDigitsAndColons) {
+    const struct {
+        const char* message;
+        const char* shown;
+    } rows[] = {
+        {"Gleitkommaüberlauf", "Gleitkommaüberlauf."},
+        {"Exit-Code 3", "Exit-Code 3."},
+        {"Pfad:", "Pfad:."},
+        {"fertig.", "fertig."},
+        {"Achtung!", "Achtung!"},
+        {"(ENU)", "(ENU)"},
+        {"Ende ", "Ende "},
+        {"Größe ∞", "Größe ∞."},
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ErrorBoxText(row.message), row.shown) << row.message;
+}
+
+} // namespace
+} // namespace lumivar
