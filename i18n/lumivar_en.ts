@@ -92,6 +92,10 @@
         <translation>the path is too long</translation>
     </message>
     <message>
+        <source>Die Spracheinstellung konnte nicht zurückgesetzt werden: %1: %2</source>
+        <translation>The language setting could not be put back: %1: %2</translation>
+    </message>
+    <message>
         <source>Das Programm konnte nicht neu gestartet werden: %1: %2</source>
         <translation>The program could not be restarted: %1: %2</translation>
     </message>

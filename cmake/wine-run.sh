@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
+# Runs a Windows program under Wine: wine-run.sh PROGRAM.exe [ARGS...]
+#
+# The emulator of the Windows build (cmake/mingw-w64.cmake): CTest and test
+# discovery run every test program through it. The Wine prefix is
+# LUMIVAR_WINEPREFIX, else the build folder's wine/ beside CMakeCache.txt
+# (found from the program's folder upwards), else ~/.cache/lumivar/wine. It is
+# made on first use, under a lock, so parallel tests wait for one set-up.
+# Console programs need no display: DISPLAY is dropped unless
+# LUMIVAR_WINE_DISPLAY names one. The exit code is the program's.
+set -euo pipefail
+program=${1:?usage: wine-run.sh PROGRAM.exe [ARGS...]}
+
+prefix=${LUMIVAR_WINEPREFIX:-}
+if [[ -z $prefix ]]; then
+    dir=$(cd "$(dirname "$program")" && pwd)
+    while [[ $dir != / && ! -f $dir/CMakeCache.txt ]]; do dir=$(dirname "$dir"); done
+    if [[ -f $dir/CMakeCache.txt ]]; then prefix=$dir/wine; else prefix=${HOME:-/tmp}/.cache/lumivar/wine; fi
+fi
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [[ -n ${LUMIVAR_WINE_DISPLAY:-} ]]; then export DISPLAY=$LUMIVAR_WINE_DISPLAY; else unset DISPLAY; fi
+unset WAYLAND_DISPLAY
+
+wine=$(command -v wine || true)
+[[ -n $wine ]] || { echo "wine-run.sh: wine is not installed (Debian package wine)" >&2; exit 127; }
+
+if [[ ! -f $prefix/.lumivar-ready ]]; then
+    mkdir -p "$(dirname "$prefix")"
+    exec 9>"$prefix.lock"
+    flock 9
+    if [[ ! -f $prefix/.lumivar-ready ]]; then
+        rm -rf "$prefix"
+        "$wine" wineboot -i >/dev/null 2>&1 || true
+        wineserver -w 2>/dev/null || true
+        # Without a window manager Wine waits on every hidden window unless
+        # its windows are unmanaged.
+        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+        [[ -d $prefix/drive_c ]] || { echo "wine-run.sh: could not make the Wine prefix $prefix" >&2; exit 1; }
+        touch "$prefix/.lumivar-ready"
+    fi
+    exec 9>&-
+fi
+exec "$wine" "$program" "${@:2}"

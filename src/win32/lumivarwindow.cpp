@@ -1,0 +1,612 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+#include "lumivarwindow.h"
+
+#include "language.h"
+#include "language/languagemodule.h"
+#include "presets.h"
+#include "text.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace lumivar::win32 {
+namespace {
+
+constexpr int kControlBase = 100; // + the control's place in FormLayout()
+constexpr int kPresetBase = 1000; // + the entry's place in the preset menu
+constexpr UINT_PTR kSwitchTimer = 1;
+constexpr UINT kSwitchPollMs = 50;
+constexpr wchar_t kFontFace[] = L"Liberation Sans";
+
+// The box colours, as the Linux window paints them on a light desktop.
+constexpr COLORREF kComputed = RGB(170, 255, 170);
+constexpr COLORREF kNoSolution = RGB(255, 170, 170);
+
+int Scale(int value, UINT dpi) { return MulDiv(value, int(dpi), 96); }
+
+std::wstring TextOf(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    const int copied = GetWindowTextW(control, text.data(), length + 1);
+    text.resize(std::size_t(std::max(copied, 0)));
+    return text;
+}
+
+// A menu caption with an access key: its first letter or digit (A to Z, 0 to
+// 9) that no earlier entry of the same menu has taken; "&" itself escaped.
+std::wstring WithAccessKey(const std::wstring& caption, std::set<wchar_t>& taken) {
+    std::wstring text;
+    bool marked = false;
+    for (const wchar_t c : caption) {
+        if (c == L'&') {
+            text += L"&&";
+            continue;
+        }
+        const wchar_t key = wchar_t(std::towlower(c));
+        const bool usable = (key >= L'a' && key <= L'z') || (key >= L'0' && key <= L'9');
+        if (!marked && usable && !taken.contains(key)) {
+            taken.insert(key);
+            text += L'&';
+            marked = true;
+        }
+        text += c;
+    }
+    return text;
+}
+
+void CopyToClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner))
+        return;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* data = GlobalLock(memory)) {
+            std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory))
+                GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+}
+
+} // namespace
+
+void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption) {
+    const std::wstring text = Widen(ErrorBoxText(Narrow(message)));
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
+}
+
+LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"LUMIVAR");
+    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw std::runtime_error("the window class could not be registered");
+
+    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    const std::wstring title = WindowText(kFormCaption);
+    // Created at its final size (at 96 dots per inch; Layout() scales it).
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    hwnd_ = CreateWindowExW(0, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                            instance, this);
+    if (!hwnd_)
+        throw std::runtime_error("the window could not be created");
+    dpi_ = GetDpiForWindow(hwnd_);
+    if (dpi_ == 0)
+        dpi_ = 96;
+    MakeFonts(dpi_);
+    CreateControls();
+    Layout(dpi_);
+    brushes_[0] = CreateSolidBrush(kComputed);
+    brushes_[1] = CreateSolidBrush(kNoSolution);
+    form_.SetObserver(this);
+    form_.SetFaultHandler([this](FaultKind kind) { ShowFault(kind); });
+}
+
+LumivarWindow::~LumivarWindow() {
+    form_.SetObserver(nullptr);
+    form_.SetFaultHandler(nullptr);
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (presetMenu_)
+        DestroyMenu(presetMenu_);
+    for (HGDIOBJ object : {HGDIOBJ(font_), HGDIOBJ(bold_), HGDIOBJ(brushes_[0]), HGDIOBJ(brushes_[1])})
+        if (object)
+            DeleteObject(object);
+}
+
+HWND LumivarWindow::control(std::string_view name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+// --- Building the window ----------------------------------------------------------
+
+void LumivarWindow::MakeFonts(UINT dpi) {
+    for (HFONT* font : {&font_, &bold_})
+        if (*font)
+            DeleteObject(*font);
+    const auto make = [dpi](int weight) {
+        return CreateFontW(-Scale(kFontHeight, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                           DEFAULT_PITCH | FF_SWISS, kFontFace);
+    };
+    font_ = make(FW_NORMAL);
+    bold_ = make(FW_BOLD);
+}
+
+void LumivarWindow::CreateControls() {
+    const auto layout = FormLayout();
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const ControlLayout& c = layout[i];
+        const wchar_t* windowClass = L"STATIC";
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        DWORD exStyle = 0;
+        switch (c.kind) {
+        case ControlKind::Label:
+            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+            break;
+        case ControlKind::Edit:
+            windowClass = L"EDIT";
+            exStyle = WS_EX_CLIENTEDGE;
+            style |= ES_AUTOHSCROLL | (c.enabled ? WS_TABSTOP : ES_READONLY);
+            break;
+        case ControlKind::Button:
+            windowClass = L"BUTTON";
+            style |= BS_PUSHBUTTON | WS_TABSTOP;
+            break;
+        }
+        const std::wstring caption = c.caption.empty() ? std::wstring() : WindowText(c.caption);
+        HWND control = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, Scale(c.left, dpi_),
+                                       Scale(c.top, dpi_), Scale(c.width, dpi_), Scale(c.height, dpi_), hwnd_,
+                                       reinterpret_cast<HMENU>(INT_PTR(kControlBase + int(i))),
+                                       instance_, nullptr);
+        if (!control)
+            throw std::runtime_error("the control " + std::string(c.name) + " could not be created");
+        controls_[c.name] = control;
+        if (c.kind == ControlKind::Edit) {
+            TEdit* edit = form_.FindEdit(c.name);
+            if (!edit)
+                throw std::runtime_error("the form has no box " + std::string(c.name));
+            edits_[control] = edit;
+            boxes_[edit] = control;
+            SetWindowSubclass(control, BoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        }
+    }
+    for (TLabel* label : form_.Labels()) {
+        HWND control = this->control(label->Name());
+        if (!control)
+            throw std::runtime_error("the window has no label " + std::string(label->Name()));
+        labels_[label] = control;
+    }
+}
+
+void LumivarWindow::SizeLabel(HWND label) {
+    // Measured as the label draws its text.
+    const std::wstring text = TextOf(label);
+    HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT size{};
+    DrawTextW(dc, text.c_str(), int(text.size()), &size, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    // A pixel more for the last glyph's overhang, which the measure leaves out.
+    SetWindowPos(label, nullptr, 0, 0, size.right + Scale(1, dpi_), size.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Places every control at the description's position scaled from 96 dots per
+// inch, and the client area at 530 x 239 scaled the same.
+void LumivarWindow::Layout(UINT dpi) {
+    for (const ControlLayout& c : FormLayout()) {
+        HWND control = this->control(c.name);
+        bool bold = false;
+        for (const auto& [label, widget] : labels_)
+            bold |= widget == control && label->Bold();
+        SendMessageW(control, WM_SETFONT, WPARAM(bold ? bold_ : font_), FALSE);
+        SetWindowPos(control, nullptr, Scale(c.left, dpi), Scale(c.top, dpi), Scale(c.width, dpi),
+                     Scale(c.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.kind == ControlKind::Label)
+            SizeLabel(control);
+    }
+    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+    const DWORD style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const DWORD exStyle = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// --- Messages ---------------------------------------------------------------------
+
+LRESULT CALLBACK LumivarWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<LumivarWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<LumivarWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->Handle(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        if (edits_.contains(control))
+            return reinterpret_cast<LRESULT>(PaintBox(reinterpret_cast<HDC>(wParam), control));
+        SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_TIMER:
+        if (wParam == kSwitchTimer)
+            PollLanguageSwitch();
+        return 0;
+    case WM_SETCURSOR:
+        if (switch_.running()) {
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32650))); // IDC_APPSTARTING
+            return TRUE;
+        }
+        break;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        MakeFonts(dpi_);
+        Layout(dpi_);
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout(dpi_);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        // The focus goes back to the control that had it, at first the
+        // first box in tab order.
+        if (LOWORD(wParam) != WA_INACTIVE && GetFocus() == nullptr)
+            SetFocus(control("EditObjektGroesse"));
+        break;
+    case kReadyMessage:
+        ReportReady(readyEvent_);
+        readyEvent_ = nullptr;
+        return 0;
+    case WM_CLOSE:
+        // Closing while a switch waits ends the new instance and puts the
+        // setting back: nothing is left half done.
+        if (switch_.running()) {
+            KillTimer(hwnd_, kSwitchTimer);
+            if (auto failure = switch_.Abandon())
+                ShowError(*failure);
+        }
+        DestroyWindow(hwnd_);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY: {
+        HWND hwnd = std::exchange(hwnd_, nullptr);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void LumivarWindow::OnCommand(WORD id, WORD code, HWND from) {
+    if (!from) { // a menu entry
+        const int entry = int(id) - kPresetBase;
+        if (entry >= 0 && std::size_t(entry) < presetItems_.size())
+            form_.ChoosePreset(presetItems_[std::size_t(entry)]);
+        return;
+    }
+    const int index = int(id) - kControlBase;
+    const auto layout = FormLayout();
+    if (index < 0 || std::size_t(index) >= layout.size())
+        return; // Enter and Esc (IDOK, IDCANCEL) press no button
+    const ControlLayout& c = layout[std::size_t(index)];
+    if (c.kind == ControlKind::Edit && code == EN_CHANGE) {
+        if (auto found = edits_.find(from); found != edits_.end())
+            OnBoxChanged(*found->second, from);
+    } else if (c.kind == ControlKind::Button && code == BN_CLICKED) {
+        if (c.name == "ButtonRechneVergr")
+            form_.ClickButton(TButton::ButtonRechneVergr);
+        else if (c.name == "ButtonRechneDistanz")
+            form_.ClickButton(TButton::ButtonRechneDistanz);
+        else if (c.name == "ButtonNeustart")
+            form_.ClickButton(TButton::ButtonNeustart);
+        else if (c.name == "ButtonLanguage")
+            StartLanguageSwitch();
+    }
+}
+
+// A change of a box's text that the window did not make: the user's edit of
+// an input box (typing, pasting, undo, a write through accessibility), or a
+// write into a result box, which takes no input and gets the form's text back.
+void LumivarWindow::OnBoxChanged(TEdit& edit, HWND box) {
+    if (writing_)
+        return;
+    if (!edit.Enabled()) {
+        ShowFormText(edit, box, false);
+        return;
+    }
+    editedBox_ = box;
+    form_.UserEdit(edit, Narrow(TextOf(box)));
+    editedBox_ = nullptr;
+    // The form holds UTF-8: what did not convert is not in it, and the box
+    // must not show it either.
+    ShowFormText(edit, box, true);
+}
+
+void LumivarWindow::ShowFormText(const TEdit& edit, HWND box, bool keepCaret) {
+    const std::wstring text = Widen(edit.Text());
+    if (TextOf(box) == text)
+        return;
+    DWORD caret = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    writing_ = true;
+    SetWindowTextW(box, text.c_str());
+    writing_ = false;
+    // After the user's own edit the caret stays where it was; a program write
+    // puts it at the start.
+    const DWORD at = keepCaret ? std::min<DWORD>(caret, DWORD(text.size())) : 0;
+    SendMessageW(box, EM_SETSEL, at, at);
+}
+
+HBRUSH LumivarWindow::PaintBox(HDC dc, HWND box) {
+    const TEdit* edit = edits_.at(box);
+    switch (edit->Color()) {
+    case TColor::clComputed:
+        SetBkColor(dc, kComputed);
+        SetTextColor(dc, RGB(0, 0, 0));
+        return brushes_[0];
+    case TColor::clNoSolution:
+        SetBkColor(dc, kNoSolution);
+        SetTextColor(dc, RGB(0, 0, 0));
+        return brushes_[1];
+    case TColor::clWhite:
+    case TColor::clWindow:
+        break;
+    }
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    return GetSysColorBrush(COLOR_WINDOW);
+}
+
+// --- Boxes ------------------------------------------------------------------------
+
+LRESULT CALLBACK LumivarWindow::BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR self) {
+    return reinterpret_cast<LumivarWindow*>(self)->HandleBox(hwnd, message, wParam, lParam);
+}
+
+LRESULT LumivarWindow::HandleBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool imageSize = box == control("EditBildGroesse");
+    const bool menuKey = wParam == VK_APPS || (wParam == VK_F10 && shift);
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (ctrl && wParam == 'A') {
+            SendMessageW(box, EM_SETSEL, 0, -1);
+            return 0;
+        }
+        // The keyboard's context-menu command: the preset menu at the box's
+        // top-left corner.
+        if (imageSize && menuKey) {
+            RECT rect{};
+            GetWindowRect(box, &rect);
+            ShowPresetMenu(box, POINT{rect.left, rect.top});
+            return 0;
+        }
+        if (ctrl && wParam == 'C') {
+            DWORD start = 0, end = 0;
+            SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            // Without a selection of its own, the box copies the result the
+            // user selected.
+            if (start == end && CopySelectedResult())
+                return 0;
+        }
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (imageSize && menuKey)
+            return 0;
+        break;
+    case WM_CHAR:
+        if (wParam == 0x01) // Ctrl+A, taken on key down
+            return 0;
+        break;
+    case WM_CONTEXTMENU:
+        if (imageSize) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) {
+                RECT rect{};
+                GetWindowRect(box, &rect);
+                at = POINT{rect.left, rect.top};
+            }
+            ShowPresetMenu(box, at);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDBLCLK: {
+        const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+        const LRESULT position = SendMessageW(box, EM_CHARFROMPOS, 0, lParam);
+        SelectWholeNumber(box, int(LOWORD(position)));
+        return result;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(box, BoxProc, 1);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+// The whole number is everything between blanks around the position: sign,
+// digits, point, exponent, "+INF" or the infinity sign.
+void LumivarWindow::SelectWholeNumber(HWND box, int position) {
+    const std::wstring text = TextOf(box);
+    const int size = int(text.size());
+    position = std::clamp(position, 0, size);
+    int start = position;
+    while (start > 0 && !std::iswspace(text[std::size_t(start - 1)]))
+        --start;
+    int end = position;
+    while (end < size && !std::iswspace(text[std::size_t(end)]))
+        ++end;
+    if (end > start)
+        SendMessageW(box, EM_SETSEL, WPARAM(start), LPARAM(end));
+}
+
+bool LumivarWindow::CopySelectedResult() {
+    for (const auto& [edit, box] : boxes_) {
+        if (edit->Enabled())
+            continue;
+        DWORD start = 0, end = 0;
+        SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (start != end) {
+            const std::wstring text = TextOf(box);
+            CopyToClipboard(hwnd_, text.substr(start, end - start));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LumivarWindow::PreTranslate(MSG& message) {
+    // The copy keys on a button copy the result the user selected.
+    if (message.message == WM_KEYDOWN && message.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+        !edits_.contains(message.hwnd) && CopySelectedResult())
+        return true;
+    return IsDialogMessageW(hwnd_, &message) != FALSE;
+}
+
+// --- Preset menu --------------------------------------------------------------------
+
+void LumivarWindow::ShowPresetMenu(HWND box, POINT at) {
+    if (!presetMenu_) {
+        presetMenu_ = CreatePopupMenu();
+        std::set<wchar_t> formatKeys;
+        for (const PresetFormat& format : PresetFormats()) {
+            HMENU submenu = CreatePopupMenu();
+            std::set<wchar_t> itemKeys;
+            for (const PresetItem& item : format.items) {
+                const UINT id = UINT(kPresetBase + int(presetItems_.size()));
+                presetItems_.push_back(item.name);
+                AppendMenuW(submenu, MF_STRING, id, WithAccessKey(WindowText(item.caption), itemKeys).c_str());
+            }
+            AppendMenuW(presetMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                        WithAccessKey(WindowText(format.caption), formatKeys).c_str());
+        }
+    }
+    SetFocus(box);
+    TrackPopupMenu(presetMenu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
+}
+
+// --- Mirroring the form -------------------------------------------------------------
+
+void LumivarWindow::TextChanged(const TEdit& edit) {
+    const auto found = boxes_.find(&edit);
+    // The box being edited follows once the form has taken the edit.
+    if (found != boxes_.end() && found->second != editedBox_)
+        ShowFormText(edit, found->second, false);
+}
+
+void LumivarWindow::ColorChanged(const TEdit& edit) {
+    if (const auto found = boxes_.find(&edit); found != boxes_.end())
+        InvalidateRect(found->second, nullptr, TRUE);
+}
+
+void LumivarWindow::FontChanged(const TEdit&) {
+    // The far limit switches between the window font and "Symbol" for its
+    // infinity sign. Its text is Unicode (U+221E), which the window's font
+    // shows, so both names stand for the window's font.
+}
+
+void LumivarWindow::BoldChanged(const TLabel& label) {
+    const auto found = labels_.find(&label);
+    if (found == labels_.end())
+        return;
+    SendMessageW(found->second, WM_SETFONT, WPARAM(label.Bold() ? bold_ : font_), TRUE);
+    SizeLabel(found->second);
+    InvalidateRect(found->second, nullptr, TRUE);
+}
+
+// --- Failures and the language switch --------------------------------------------
+
+void LumivarWindow::ShowError(const std::wstring& message, const std::wstring& caption) {
+    ShowErrorBox(hwnd_, message, caption);
+}
+
+void LumivarWindow::ShowFault(FaultKind kind) {
+    const std::wstring text = MessageText(FaultMessage(kind));
+    // The overflowing power is the runtime's report, shown as it is under the
+    // program file's name.
+    if (kind == FaultKind::PowOverflow) {
+        MessageBoxW(hwnd_, text.c_str(), L"lumivar.exe", MB_OK | MB_ICONERROR | MB_APPLMODAL);
+        return;
+    }
+    ShowError(text);
+}
+
+void LumivarWindow::StartLanguageSwitch() {
+    HWND button = control("ButtonLanguage");
+    if (switch_.running())
+        return;
+    if (auto failure = switch_.Start(TextOf(button))) {
+        ShowError(*failure);
+        return;
+    }
+    // The window stays responsive while the new instance starts; the button
+    // waits.
+    EnableWindow(button, FALSE);
+    SetTimer(hwnd_, kSwitchTimer, kSwitchPollMs, nullptr);
+}
+
+void LumivarWindow::PollLanguageSwitch() {
+    switch (switch_.Poll()) {
+    case LanguageSwitch::State::Waiting:
+        return;
+    case LanguageSwitch::State::Ready:
+        KillTimer(hwnd_, kSwitchTimer);
+        DestroyWindow(hwnd_); // the new instance is up: this one ends with 0
+        return;
+    case LanguageSwitch::State::Failed:
+    case LanguageSwitch::State::Idle:
+        KillTimer(hwnd_, kSwitchTimer);
+        EnableWindow(control("ButtonLanguage"), TRUE);
+        if (!switch_.message().empty())
+            ShowError(switch_.message());
+        return;
+    }
+}
+
+} // namespace lumivar::win32

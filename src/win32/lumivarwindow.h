@@ -1,0 +1,106 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+// The main window on Windows: the ten linked boxes of the calculator, built
+// from the window's description (formlayout.h) as standard EDIT, STATIC and
+// BUTTON controls, the sensor preset menu of the image-size box, and the
+// language button.
+//
+// The window holds no logic of its own. It forwards what the user types,
+// clicks and picks to the calculator's form (TLumivarForm) and mirrors every
+// change the form reports (texts, background colours, bold labels) on the
+// controls. One window procedure serves the window; the boxes are subclassed
+// for what an EDIT control does not do by itself (select all, the preset
+// menu from the keyboard, a double click that takes the whole number).
+#pragma once
+
+#include "form.h"
+#include "formlayout.h"
+#include "language/languageswitch.h"
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lumivar::win32 {
+
+inline constexpr wchar_t kWindowClass[] = L"TLumivarForm";
+// Posted to the window once its message loop runs.
+inline constexpr UINT kReadyMessage = WM_APP + 1;
+
+class LumivarWindow : private FormObserver {
+public:
+    // Creates the window (hidden); throws std::runtime_error when the system
+    // refuses a window or control.
+    explicit LumivarWindow(HINSTANCE instance);
+    ~LumivarWindow() override;
+    LumivarWindow(const LumivarWindow&) = delete;
+    LumivarWindow& operator=(const LumivarWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    TLumivarForm& form() { return form_; }
+    // The control of a component name, or null.
+    HWND control(std::string_view name) const;
+
+    // What the message loop asks before it dispatches: true when the window
+    // took the message (dialog keys, the copy keys).
+    bool PreTranslate(MSG& message);
+
+    // The new instance that this one waits for tells it here when ready.
+    void ReportReadyWhenRunning(HANDLE readyEvent) { readyEvent_ = readyEvent; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR self);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void CreateControls();
+    void Layout(UINT dpi);
+    void MakeFonts(UINT dpi);
+    void SizeLabel(HWND label);
+
+    // FormObserver
+    void TextChanged(const TEdit& edit) override;
+    void ColorChanged(const TEdit& edit) override;
+    void FontChanged(const TEdit& edit) override;
+    void BoldChanged(const TLabel& label) override;
+
+    void OnCommand(WORD id, WORD code, HWND from);
+    void OnBoxChanged(TEdit& edit, HWND box);
+    void ShowFormText(const TEdit& edit, HWND box, bool keepCaret);
+    HBRUSH PaintBox(HDC dc, HWND box);
+    void ShowPresetMenu(HWND box, POINT at);
+    bool CopySelectedResult();
+    void SelectWholeNumber(HWND box, int position);
+    void StartLanguageSwitch();
+    void PollLanguageSwitch();
+    void ShowError(const std::wstring& message, const std::wstring& caption = L"Lumivar");
+    void ShowFault(FaultKind kind);
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+    TLumivarForm form_;
+    std::map<std::string_view, HWND> controls_; // by component name
+    std::map<HWND, TEdit*> edits_;
+    std::map<const TEdit*, HWND> boxes_;
+    std::map<const TLabel*, HWND> labels_;
+    HFONT font_ = nullptr;
+    HFONT bold_ = nullptr;
+    HBRUSH brushes_[3] = {}; // computed, no solution, window
+    HMENU presetMenu_ = nullptr;
+    std::vector<std::string_view> presetItems_; // menu command id - kPresetBase
+    HWND editedBox_ = nullptr; // the box whose user edit the form is taking
+    bool writing_ = false;     // the window itself is setting a box's text
+    LanguageSwitch switch_;
+    HANDLE readyEvent_ = nullptr;
+    UINT dpi_ = 96;
+};
+
+// The error box: the text with the full-stop rule, caption "Lumivar", the
+// error icon and one OK button, modal to the window.
+void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = L"Lumivar");
+
+} // namespace lumivar::win32

@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+// Lumivar on Windows: start-up and shutdown.
+//
+// The program takes no command-line arguments. It chooses its language once,
+// opens its one window, shows any failure in the error box and always ends
+// with exit code 0.
+#include "language/languagemodule.h"
+#include "language/languageswitch.h"
+#include "language/localeoverride.h"
+#include "lumivarwindow.h"
+#include "text.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The window's font, Liberation Sans, travels inside the program file: the
+// layout and the bold labels hold wherever the system lacks it (the system's
+// own sans serif fonts have no visibly heavier bold under every renderer).
+void LoadWindowFont(HINSTANCE instance) {
+    for (const wchar_t* face : {L"FONT_REGULAR", L"FONT_BOLD"}) {
+        HRSRC found = FindResourceW(instance, face, MAKEINTRESOURCEW(10)); // RT_RCDATA
+        HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+        void* data = loaded ? LockResource(loaded) : nullptr;
+        DWORD fonts = 0;
+        if (data)
+            AddFontMemResourceEx(data, SizeofResource(instance, found), nullptr, &fonts);
+    }
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    using namespace lumivar::win32;
+    // Whoever started this instance for a language switch waits for its word.
+    HANDLE ready = TakeReadyEvent();
+    try {
+        const std::wstring program = ProgramFilePath();
+        InstallLanguageResources(program, ReadLocaleOverride(program).value_or(""),
+                                 UserLanguageAbbreviation());
+        LoadWindowFont(instance);
+        LumivarWindow window(instance);
+        ShowWindow(window.hwnd(), show);
+        UpdateWindow(window.hwnd());
+        window.ReportReadyWhenRunning(std::exchange(ready, nullptr));
+        PostMessageW(window.hwnd(), kReadyMessage, 0, 0);
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (window.hwnd() && window.PreTranslate(message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    } catch (const std::exception& exception) {
+        ShowErrorBox(nullptr, lumivar::win32::Widen(exception.what()));
+    }
+    if (ready)
+        CloseHandle(ready);
+    return 0;
+}
