@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 """Makes the pictures of the photographer's guide from the real program.
 
-    make-pictures.py PROGRAM --write [--qt-version V]          # renew docs/pictures/ and docs/screenshot.png
-    make-pictures.py PROGRAM --check OUTDIR [--qt-version V]   # make them into OUTDIR and compare
+    make-pictures.py PROGRAM --write [--qt-version V] [--session S]          # renew docs/pictures/ and docs/screenshot.png
+    make-pictures.py PROGRAM --check OUTDIR [--qt-version V] [--session S]   # make them into OUTDIR and compare
 
 Each picture is one worked task: the program is started with a clean
 environment under an X server, the task's values are typed (or picked from the
@@ -14,14 +14,20 @@ must be exactly the ones listed here, the numbers the guide quotes; the
 background of every box is read from the picture and must be the colour
 listed (white typed, light green derived, light red no solution).
 
+The English guide (docs/guide.md) shows the English window, the German one
+(docs/guide.de.md) the same tasks in the German window (docs/pictures/de/).
+
 --check also compares each new picture with the one in docs/ (Qt versions
 anti-alias text slightly differently, so a few pixels may differ), checks
-that docs/guide.md still quotes every number shown, and that every screenshot
+that both guides still quote every number shown, and that every screenshot
 of the AppStream metainfo is one of these pictures, with its true size. The
 pictures are compared only on the Qt version they were made with (--write
 keeps it in docs/pictures/qt-version; --qt-version names the program's): other
 versions place a menu a pixel apart, and there the boxes' texts, colours and
 bold labels are still checked.
+
+With --session (the built lumivar-session) the guides' tables of
+docs/accuracy.py are renewed (--write) or checked (--check) too.
 
 The script starts its own Xvfb (through tests/e2e/lumivar_e2e.py) and its own
 D-Bus session bus, for AT-SPI, and ends them when it is done. Needs Xvfb,
@@ -41,6 +47,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import lumivar_e2e as e2e  # noqa: E402
+import accuracy  # noqa: E402
 from lumivar_e2e import Failure, fail, wait_until  # noqa: E402
 
 PROG = os.path.basename(sys.argv[0])
@@ -134,12 +141,17 @@ PICTURES = [
             {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green",
              "EditMinDistanz": "green", "EditMaxDistanz": "green", "EditDistanz": "green"},
             "EditDistanz"),
+    # Too close, with an aperture: the depth of field still shows on green.
     Picture("too-close", ENGLISH,
             [("type", "EditBildGroesse", "36"), ("type", "EditBrennweite", "100"),
-             ("type", "EditDistanz", "0.3")],
-            {"EditBildGroesse": "36", "EditBildwinkel": "20.41", "EditDistanz": "0.3",
-             "EditBrennweite": "100"},
-            {"EditBildwinkel": "green", "EditVergrFaktor": "red"}, "EditVergrFaktor"),
+             ("type", "EditBlende", "8"), ("type", "EditDistanz", "0.3")],
+            {"EditBildGroesse": "36", "EditBildwinkel": "20.41",
+             "EditHyperfokaleDistanz": "52.183", "EditMinDistanz": "0.299",
+             "EditDistanz": "0.3", "EditBrennweite": "100", "EditBlende": "8",
+             "EditMaxDistanz": "0.301"},
+            {"EditBildwinkel": "green", "EditHyperfokaleDistanz": "green",
+             "EditMinDistanz": "green", "EditMaxDistanz": "green", "EditVergrFaktor": "red"},
+            "EditVergrFaktor"),
     Picture("phone", ENGLISH, PHONE_STEPS,
             {"EditBildGroesse": "7.7", "EditBildwinkel": "83.68",
              "EditHyperfokaleDistanz": "2.005", "EditMinDistanz": "0.668",
@@ -152,7 +164,8 @@ PICTURES = [
     # are then not looked at.
     Picture("presets", ENGLISH, [("menu", "1/2,3\"", "Diagonale")]),
     # The README's and the language section's picture: the same landscape in
-    # the German window, which is what a German or C locale starts with.
+    # the German window, which is what a German or C locale starts with. The
+    # German guide takes it for its landscape task.
     Picture("screenshot", GERMAN, *LANDSCAPE),
     # Further numbers the guide quotes.
     Picture(None, ENGLISH, LANDSCAPE_STEPS + [
@@ -182,7 +195,49 @@ PICTURES = [
     Picture(None, ENGLISH, PHONE_STEPS + [
         ("type", "EditDistanz", "2.1"),
         ("expect", {"EditMinDistanz": "1.027", "EditMaxDistanz": "∞"})]),
+    # The traps: "f/11" reads as nothing and the f/8 results stay; "1:2" reads as 1;
+    # the hyperfocal distance typed as the distance is not "∞".
+    Picture(None, ENGLISH, LANDSCAPE_STEPS + [
+        ("type", "EditBlende", "f/11"),
+        ("expect", {"EditHyperfokaleDistanz": "10.883", "EditMinDistanz": "5.483"}),
+        ("type", "EditBlende", "11"),
+        ("expect", {"EditHyperfokaleDistanz": "7.929", "EditMinDistanz": "4.620"}),
+        ("type", "EditBlende", "8"), ("type", "EditDistanz", "10.883"),
+        ("expect", {"EditMinDistanz": "5.454", "EditMaxDistanz": "2362.175"})]),
+    Picture(None, ENGLISH, [
+        ("type", "EditBrennweite", "100"), ("type", "EditVergrFaktor", "1:2"),
+        ("expect", {"EditDistanz": "0.400"}),
+        ("type", "EditVergrFaktor", "2"), ("expect", {"EditDistanz": "0.450"})]),
+    # The portrait's steps in the other order: the derived image size stays
+    # until the preset is chosen again.
+    Picture(None, ENGLISH, PORTRAIT_STEPS + [
+        ("type", "EditDistanz", "5"), ("clear", "EditObjektGroesse"),
+        ("expect", {"EditBildGroesse": "31.68", "EditMinDistanz": "4.807",
+                    "EditMaxDistanz": "5.209"}),
+        ("preset", "APS (Nikon)", "Breite"),
+        ("expect", {"EditBildGroesse": "23.6", "EditMinDistanz": "4.855",
+                    "EditMaxDistanz": "5.154"})]),
+    # The recipes: the focal length that fills the frame, a circle of
+    # confusion half as large, the Samsung A55 diagonal.
+    Picture(None, ENGLISH, [
+        ("type", "EditObjektGroesse", "30000"), ("preset", "Kleinbild", "Höhe"),
+        ("type", "EditBrennweite", "80"),
+        ("expect", {"EditDistanz": "100.160", "EditVergrFaktor": "1250.00"})]),
+    Picture(None, ENGLISH, [
+        ("preset", "Kleinbild", "Diagonale"), ("type", "EditBrennweite", "50"),
+        ("type", "EditBlende", "4"), ("type", "EditDistanz", "3"),
+        ("expect", {"EditHyperfokaleDistanz": "21.716", "EditMinDistanz": "2.641",
+                    "EditMaxDistanz": "3.472"})]),
+    Picture(None, ENGLISH, [
+        ("preset", "Samsung A55", "Diagonale"), ("type", "EditBrennweite", "5.6"),
+        ("type", "EditBlende", "1.8"), ("expect", {"EditHyperfokaleDistanz": "2.588"}),
+        ("type", "EditBildGroesse", "10.20"), ("expect", {"EditHyperfokaleDistanz": "2.568"})]),
 ]
+# The German guide's pictures: the same tasks in the German window (its
+# landscape is the screenshot above).
+PICTURES += [Picture("de/" + p.name, GERMAN, p.steps, p.shows, p.colours, p.bold)
+             for p in PICTURES if p.name and p.lang == ENGLISH and p.name != "landscape"]
+GUIDES = {ENGLISH: "guide.md", GERMAN: "guide.de.md"}
 
 
 def committed_path(picture):
@@ -468,12 +523,15 @@ def make(session, program, picture, path):
         e2e.stop(window.proc)
 
 
-def check_guide(pictures):
-    """Every number a task's window shows is quoted in the guide."""
-    with open(os.path.join(HERE, "guide.md"), encoding="utf-8") as f:
+def check_guide(pictures, lang):
+    """Every number a task's window shows is quoted in the guide of LANG, and
+    every picture in its language is shown there (the screenshot in both)."""
+    with open(os.path.join(HERE, GUIDES[lang]), encoding="utf-8") as f:
         guide = f.read()
     missing = []
     for picture in pictures:
+        if picture.name and picture.lang != lang and picture.name != "screenshot":
+            continue
         if picture.name and f"({committed_path(picture)})" not in guide:
             missing.append(f"the picture {committed_path(picture)}")
         for text in picture.quoted():
@@ -533,6 +591,8 @@ def main():
     mode.add_argument("--check", metavar="OUTDIR",
                       help="make the pictures into OUTDIR and compare them with docs/")
     parser.add_argument("--qt-version", help="the Qt version the program was built with")
+    parser.add_argument("--session", help="the built lumivar-session: also renew or check "
+                        "the guides' tables (accuracy.py)")
     parser.add_argument("--only", action="append",
                         help="just this picture, or \"readings\" (repeatable)")
     args = parser.parse_args()
@@ -577,8 +637,11 @@ def main():
             if problem:
                 failures.append(f"{label}: {problem}")
     if args.check and not args.only:
-        failures += [f"guide.md does not quote {m}" for m in check_guide(pictures)]
+        for lang, guide in GUIDES.items():
+            failures += [f"{guide} does not quote {m}" for m in check_guide(pictures, lang)]
         failures += check_metainfo(pictures)
+    if args.session and not args.only:
+        failures += accuracy.run(os.path.abspath(args.session), write=args.write)
     if args.write and args.qt_version and not args.only:
         with open(QT_VERSION_FILE, "w") as f:
             f.write(args.qt_version + "\n")

@@ -152,7 +152,7 @@
     </message>
     <message>
         <source>Brennweite [mm]</source>
-        <translation>Focal length [mm]</translation>
+        <translation>Focal len. [mm]</translation>
     </message>
     <message>
         <source>Vergrößerung</source>

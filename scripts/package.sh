@@ -10,8 +10,8 @@
 #   - runs lintian on it: any error or warning fails;
 #   - validates what the package ships: the desktop entry
 #     (desktop-file-validate), the AppStream metainfo (appstreamcli validate
-#     --no-net, no errors or warnings) and the man page (groff -ww and man,
-#     no warnings).
+#     --no-net, no errors or warnings) and the man pages, English and German
+#     (groff -ww and man, no warnings), and that it carries both guides.
 # The package and the build log end up in out/package/ (or $LUMIVAR_PACKAGE_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,8 +81,13 @@ echo "package.sh: desktop-file-validate"
 echo "package.sh: appstreamcli validate"
 "${validate[@]}" metainfo "$root/usr/share/metainfo/org.lumivar.Lumivar.metainfo.xml" ||
     fail "the metainfo does not validate"
-echo "package.sh: man page"
+echo "package.sh: man pages"
 "${validate[@]}" manpage "$root/usr/share/man/man1/lumivar.1.gz" "$project_version" ||
     fail "the man page does not validate"
+"${validate[@]}" manpage "$root/usr/share/man/de/man1/lumivar.1.gz" "$project_version" ||
+    fail "the German man page does not validate"
+for guide in guide.md guide.de.md screenshot.png pictures/landscape.png pictures/de/portrait.png; do
+    [[ -f $root/usr/share/doc/lumivar/$guide ]] || fail "the package does not carry /usr/share/doc/lumivar/$guide"
+done
 
-echo "package.sh: $deb is built, lintian-clean and its desktop entry, metainfo and man page validate"
+echo "package.sh: $deb is built, lintian-clean and its desktop entry, metainfo, man pages and guides validate"

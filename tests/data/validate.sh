@@ -7,6 +7,8 @@
 #   validate.sh metainfo FILE            appstreamcli validate --no-net: no errors or warnings
 #   validate.sh manpage  FILE VERSION    groff -ww and man --warnings: no warnings, and the
 #                                        page names "Lumivar VERSION" (FILE may be gzipped)
+#   validate.sh manlocale MANDIR         man finds the German page of lumivar under MANDIR
+#                                        in a German locale, the English one otherwise
 #
 # The test suite runs it on the build tree's files (tests/data), scripts/package.sh
 # on what the package ships.
@@ -16,9 +18,9 @@ fail() {
     echo "validate.sh: $*" >&2
     exit 1
 }
-(($# >= 2)) || fail "usage: validate.sh desktop|metainfo|manpage FILE [VERSION]"
+(($# >= 2)) || fail "usage: validate.sh desktop|metainfo|manpage|manlocale FILE [VERSION]"
 kind=$1 file=$2
-[[ -f $file ]] || fail "$file does not exist"
+[[ -e $file ]] || fail "$file does not exist"
 
 case $kind in
 desktop)
@@ -42,8 +44,19 @@ manpage)
     man -l "$file" 2>/dev/null | grep -q "Lumivar $version" ||
         fail "the man page $file does not name version $version"
     ;;
+manlocale)
+    # man-db looks for a translated page in MANDIR/LANGUAGE/man1, where the
+    # locale names the language: man/de/man1 for de_DE, de_AT, ...
+    locale -a | grep -qix 'de_DE.utf-\?8' || fail "the locale de_DE.UTF-8 is not generated"
+    for lang in de_DE.UTF-8 C.UTF-8; do
+        want=$file/man1/lumivar.1
+        [[ $lang == de_* ]] && want=$file/de/man1/lumivar.1
+        found=$(env -u LANGUAGE -u LC_MESSAGES LC_ALL="$lang" MANPATH="$file" man -w lumivar 2>&1 | head -n 1)
+        [[ $found == "$want"* ]] || fail "man -w lumivar with LC_ALL=$lang finds $found, not $want"
+    done
+    ;;
 *)
-    fail "unknown kind $kind (desktop, metainfo or manpage)"
+    fail "unknown kind $kind (desktop, metainfo, manpage or manlocale)"
     ;;
 esac
 echo "validate.sh: $file is valid ($kind)"

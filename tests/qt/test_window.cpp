@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QtMath>
 #include <memory>
 
 using namespace lumivar;
@@ -608,6 +609,66 @@ private slots:
         run("EditVergrFaktor=10"); // LabelDistanz bold
         QVERIFY(label("LabelDistanz")->font().bold());
         check();
+    }
+
+    void captionsKeepAGapBeforeTheirBoxes_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("minimumGap"); // in pixels of the window's layout
+        // The English captions are ours and keep two pixels. The German ones
+        // are fixed; in Liberation Sans "Objektgröße [mm]" leaves one pixel at
+        // 1x and 1.5x and two at 2x, so they are held to not touching.
+        QTest::newRow("German") << false << 1;
+        QTest::newRow("English") << true << 2;
+    }
+    // As the window is drawn (at the scale QT_SCALE_FACTOR gives, 1 unless
+    // set: ctest runs this at 1.5 and 2 too), the ink of every caption ends
+    // the minimum gap or more left of its box, plain and bold. Ink is a pixel
+    // clearly darker or lighter than the window's background.
+    void captionsKeepAGapBeforeTheirBoxes() {
+        QFETCH(bool, english);
+        QFETCH(int, minimumGap);
+        QTranslator translator;
+        if (english) {
+            window.reset();
+            showEnglish(translator);
+        }
+        const qreal scale = window->devicePixelRatioF();
+        const int minimum = qFloor(minimumGap * scale);
+        QStringList gaps, tooClose;
+        auto check = [&] {
+            const QImage image = window->grab().toImage();
+            const int background = qGray(window->palette().color(QPalette::Window).rgb());
+            for (QLabel* lab : window->findChildren<QLabel*>()) {
+                QWidget* buddy = lab->buddy();
+                if (!buddy)
+                    continue;
+                const int boxLeft = qRound(buddy->x() * scale);
+                int inkRight = -1;
+                for (int y = qRound(lab->y() * scale);
+                     y <= qRound(lab->geometry().bottom() * scale); ++y)
+                    for (int x = qRound(lab->x() * scale); x < boxLeft; ++x)
+                        if (qAbs(qGray(image.pixel(x, y)) - background) > 48)
+                            inkRight = qMax(inkRight, x);
+                const QString caption = lab->text() + (lab->font().bold() ? " (bold)" : "");
+                const int gap = boxLeft - 1 - inkRight;
+                gaps << QString("%1: %2").arg(caption).arg(inkRight < 0 ? QString("no ink")
+                                                                        : QString::number(gap));
+                if (inkRight < 0 || gap < minimum)
+                    tooClose << gaps.last();
+            }
+        };
+        check();
+        run("EditBrennweite=50; EditDistanz=5"); // LabelFaktor bold
+        check();
+        run("EditVergrFaktor=10"); // LabelDistanz bold
+        check();
+        gaps.removeDuplicates();
+        tooClose.removeDuplicates();
+        qInfo("gaps in pixels at scale %g: %s", scale, qPrintable(gaps.join(", ")));
+        QVERIFY2(tooClose.isEmpty(), qPrintable(QString("fewer than %1 pixels at scale %2: %3")
+                                                    .arg(minimum)
+                                                    .arg(scale)
+                                                    .arg(tooClose.join(", "))));
     }
 
     void boxesShowTheirColoursReadably_data() {

@@ -233,7 +233,7 @@ private slots:
         QTest::newRow("Label1") << "Label1" << "Hyperfocal [m]" << "EditHyperfokaleDistanz";
         QTest::newRow("Label8") << "Label8" << "Near limit [m]" << "EditMinDistanz";
         QTest::newRow("LabelDistanz") << "LabelDistanz" << "Distance [m]" << "EditDistanz";
-        QTest::newRow("Label2") << "Label2" << "Focal length [mm]" << "EditBrennweite";
+        QTest::newRow("Label2") << "Label2" << "Focal len. [mm]" << "EditBrennweite";
         QTest::newRow("LabelFaktor") << "LabelFaktor" << "Repro. ratio 1:" << "EditVergrFaktor";
         QTest::newRow("Label3") << "Label3" << "Aperture" << "EditBlende";
         QTest::newRow("Label9") << "Label9" << "Far limit [m]" << "EditMaxDistanz";
