@@ -1,0 +1,205 @@
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
+"""The MSI under Wine, end to end, in a private Wine prefix on a private Xvfb:
+
+  - an older build's MSI installs silently (msiexec /i ... /qn), then the
+    current one replaces it: one entry in the installed programs, with the
+    new version, publisher, icon and licence note; the program file, its
+    English module and the licence in Program Files\\Lumivar, the very files
+    of this build; the Start-menu shortcut;
+  - the older MSI then refuses to replace the newer one, which stays;
+  - the program starts from its shortcut (its window "Lumivar" appears and
+    closing it ends the program) and on its own (exit code 0);
+  - msiexec /x removes it all: no file, no shortcut, no entry, no registry
+    key naming Lumivar, but the user's language choice below
+    HKCU\\Software\\Borland\\Locales, set before the install, stays as it was.
+
+    installer_e2e.py --msi MSI --old-msi MSI --version V --old-version V
+                     --program lumivar.exe --module lumivar.ENU [--template PREFIX]
+
+--template: a ready Wine prefix to copy (build-windows/wine) instead of making one.
+"""
+import argparse
+import os
+import pwd
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import lumivar_e2e as e2e  # noqa: E402
+
+INSTALL_WAIT_S = 300  # msiexec under Wine on a loaded machine takes tens of seconds
+PROGRAM_DIR = r"C:\Program Files\Lumivar"
+PROGRAM = PROGRAM_DIR + r"\lumivar.exe"
+# The Start-menu shortcut of a per-machine install: in the Start menu of all
+# users on Windows; Wine's installer puts it into the user's Start menu.
+SHORTCUTS = (r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Lumivar.lnk",
+             r"C:\users\{user}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Lumivar.lnk")
+UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+LOCALES = r"HKCU\Software\Borland\Locales"
+PUBLISHER = "The Lumivar developers"
+
+
+def unix_path(prefix, windows_path):
+    """The file of a C: path in the prefix."""
+    drive, _, rest = windows_path.partition(":\\")
+    assert drive.upper() == "C", windows_path
+    return os.path.join(prefix, "drive_c", *rest.split("\\"))
+
+
+def windows_path(path):
+    """A Unix path as Wine's drive Z: shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def reg_keys(output):
+    """`reg query /s` output as {key: {value name: data}}."""
+    keys, values = {}, None
+    for line in output.splitlines():
+        if line.startswith("HKEY_"):
+            values = keys.setdefault(line.strip(), {})
+        elif values is not None and line.startswith("    "):
+            parts = line.strip().split("    ")
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                values[parts[0]] = parts[2] if len(parts) > 2 else ""
+    return keys
+
+
+def test(s, args):
+    s.xvfb()
+    started = time.monotonic()
+    env = s.wine(args.template)
+    times = [f"prefix {time.monotonic() - started:.0f} s"]
+    prefix = env["WINEPREFIX"]
+    user = pwd.getpwuid(os.getuid()).pw_name  # Wine's name for the user
+    shortcuts = [path.format(user=user) for path in SHORTCUTS]
+
+    def shortcut():
+        """The shortcut's path, where there is one."""
+        return next((path for path in shortcuts if os.path.exists(unix_path(prefix, path))), None)
+
+    def msiexec(what, *msiexec_args, expect=0):
+        started = time.monotonic()
+        proc = s.start(["wine", "msiexec", *msiexec_args, "/qn"], env=env)
+        code = s.exit_code(proc, timeout=INSTALL_WAIT_S)
+        times.append(f"{what} {time.monotonic() - started:.0f} s")
+        ok = code == 0 if expect == 0 else code not in (0, None)
+        if not ok:
+            e2e.fail(f"{what}: msiexec {' '.join(msiexec_args)} ended with {code}: "
+                     f"{s.output_of(proc, 10)}")
+
+    def entries():
+        """The installed programs' entries named Lumivar."""
+        code, out = s.wine_reg(env, "query", UNINSTALL, "/s")
+        if code != 0:
+            e2e.fail(f"reg query {UNINSTALL} failed ({code})")
+        return {key: values for key, values in reg_keys(out).items()
+                if values.get("DisplayName") == "Lumivar"}
+
+    def files_present():
+        present = {name: os.path.exists(unix_path(prefix, path))
+                   for name, path in (("program file", PROGRAM),
+                                      ("English module", PROGRAM_DIR + r"\lumivar.ENU"),
+                                      ("licence", PROGRAM_DIR + r"\LICENSE.txt"))}
+        present["Start-menu shortcut"] = shortcut() is not None
+        return present
+
+    # The user's language choice for the installed program, as the program
+    # writes it (below a key the installer has nothing to do with).
+    code, out = s.wine_reg(env, "add", LOCALES, "/v", PROGRAM, "/t", "REG_SZ", "/d", "ENU", "/f")
+    if code != 0:
+        e2e.fail(f"cannot set the language choice: {out.strip()}")
+
+    # -- install the older build, then the current one over it -------------------
+    msiexec(f"install {args.old_version}", "/i", windows_path(args.old_msi))
+    old = entries()
+    s.check([v.get("DisplayVersion") for v in old.values()] == [args.old_version],
+            f"after installing {args.old_version}: entries {old}")
+    msiexec(f"upgrade to {args.version}", "/i", windows_path(args.msi))
+    new = entries()
+    s.check(len(new) == 1, f"after the upgrade {len(new)} entries, not one: {list(new)}")
+    s.check(not set(new) & set(old), f"the entry of {args.old_version} is still there: {list(old)}")
+    for key, values in new.items():
+        for name, expected in (("DisplayVersion", args.version), ("Publisher", PUBLISHER)):
+            s.check(values.get(name) == expected, f"{key}: {name} {values.get(name)!r}, not {expected!r}")
+        s.check("MIT License" in values.get("Comments", ""),
+                f"{key}: no licence note in Comments {values.get('Comments')!r}")
+        # The programs list shows the product's icon, which the installer
+        # keeps in C:\windows\Installer\{ProductCode}.
+        icon = r"C:\windows\Installer\%s\lumivar.ico" % key.rsplit("\\", 1)[-1]
+        s.check(os.path.isfile(unix_path(prefix, icon)), f"no product icon {icon}")
+    missing = [name for name, present in files_present().items() if not present]
+    s.check(not missing, f"after the upgrade missing: {', '.join(missing)}")
+    for installed, built in ((PROGRAM, args.program), (PROGRAM_DIR + r"\lumivar.ENU", args.module)):
+        path = unix_path(prefix, installed)
+        if os.path.exists(path):
+            with open(path, "rb") as a, open(built, "rb") as b:
+                s.check(a.read() == b.read(), f"{installed} is not the built {built}")
+
+    # -- an older MSI does not replace a newer one ---------------------------------
+    msiexec(f"downgrade to {args.old_version} (refused)", "/i", windows_path(args.old_msi), expect=1)
+    after = entries()
+    s.check([v.get("DisplayVersion") for v in after.values()] == [args.version],
+            f"after the refused downgrade: entries {after}")
+    s.check(all(files_present().values()), f"after the refused downgrade: {files_present()}")
+
+    # -- the program starts from its shortcut, and on its own with exit code 0 -------
+    # start.exe returns at once for a shortcut: the window tells the rest.
+    s.start(["wine", "start", shortcut() or shortcuts[0]], env=env)
+    windows = e2e.wait_until(lambda: s.find_windows(name="^Lumivar$"))
+    if not windows:
+        e2e.fail("no window Lumivar from the Start-menu shortcut")
+    pid = s.x("xdotool", "getwindowpid", windows[0]).strip()
+    command = ""
+    if pid.isdigit():
+        with open(f"/proc/{pid}/cmdline", "rb") as f:  # Wine shows the Windows command
+            command = f.read().split(b"\0")[0].decode(errors="replace")
+    s.check(command.lower() == PROGRAM.lower(), f"the shortcut started {command!r}, not {PROGRAM}")
+    s.close_window(windows[0])
+    s.check(e2e.wait_until(lambda: not os.path.exists(f"/proc/{pid}")),
+            "the program from the shortcut does not end when its window is closed")
+    proc = s.start(["wine", PROGRAM], env=env)
+    window = s.window_of(proc)
+    if window is None:
+        e2e.fail(f"the installed program shows no window Lumivar: {s.output_of(proc, 10)}")
+    s.close_window(window)
+    code = s.exit_code(proc)
+    s.check(code == 0, f"the installed program ended with {code}")
+
+    # -- uninstall ---------------------------------------------------------------------------
+    msiexec("uninstall", "/x", windows_path(args.msi))
+    left = [name for name, present in files_present().items() if present]
+    s.check(not left, f"after uninstalling still there: {', '.join(left)}")
+    s.check(not os.path.exists(unix_path(prefix, PROGRAM_DIR)), f"{PROGRAM_DIR} is still there")
+    s.check(not entries(), f"after uninstalling entries {list(entries())}")
+    # Nothing in the registry names Lumivar any more but the user's choice
+    # (and Wine's own note of the Linux menu entry it made for the shortcut).
+    for hive in ("HKLM", "HKCU"):
+        code, out = s.wine_reg(env, "query", hive + r"\Software", "/s")
+        traces = [f"{key} {name} {data}" for key, values in reg_keys(out).items()
+                  if not key.startswith((r"HKEY_CURRENT_USER\Software\Borland\Locales",
+                                         r"HKEY_CURRENT_USER\Software\Wine\MenuFiles"))
+                  for name, data in [("", "")] + list(values.items())
+                  if "lumivar" in f"{key} {name} {data}".lower()]
+        s.check(code == 0 and not traces, f"after uninstalling {hive} names Lumivar: {traces[:5]}")
+    code, out = s.wine_reg(env, "query", LOCALES, "/v", PROGRAM)
+    choice = reg_keys(out).get(r"HKEY_CURRENT_USER\Software\Borland\Locales", {}).get(PROGRAM)
+    s.check(code == 0 and choice == "ENU", f"the user's language choice is gone ({code}): {out.strip()}")
+    return ", ".join(times)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    for name in ("--msi", "--old-msi", "--version", "--old-version", "--program", "--module"):
+        parser.add_argument(name, required=True)
+    parser.add_argument("--template")
+    args = parser.parse_args()
+    for path in (args.msi, args.old_msi, args.program, args.module):
+        if not os.path.isfile(path):
+            print(f"FAIL: {path} is missing (build it first)", file=sys.stderr)
+            return 1
+    return e2e.main(lambda s: test(s, args), "installer end to end")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
