@@ -10,6 +10,9 @@
 #   bash scripts/deps.sh --package   also building and checking the Debian
 #                                    package and the clean-root install check
 #                                    (package.sh, test.sh --ci)
+#   bash scripts/deps.sh --windows   also the Windows build: MinGW-w64, Wine,
+#                                    wixl, zip (package-windows.sh, the preset
+#                                    windows and its tests under Wine)
 #
 # The packages are not listed here: debian/control is the one list (its
 # Build-Depends, with the profiles that mark what only the tests or the
@@ -20,12 +23,14 @@ cd "$(dirname "$0")/.."
 
 want_test=false
 want_package=false
+want_windows=false
 for arg in "$@"; do
     case $arg in
     --test) want_test=true ;;
     --package) want_package=true ;;
+    --windows) want_windows=true ;;
     -h | --help)
-        sed -n '6,12s/^# \{0,1\}//p' "$0"
+        sed -n '6,15s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -62,6 +67,7 @@ program_profiles=nocheck
 profiles=()
 $want_test && profiles+=(pkg.lumivar.test)
 $want_package && profiles+=(pkg.lumivar.package)
+$want_windows && profiles+=(pkg.lumivar.windows)
 extra_profiles=$(IFS=,; echo "${profiles[*]}")
 
 sudo=()
