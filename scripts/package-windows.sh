@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Lumivar developers
+# SPDX-License-Identifier: MIT
+# Builds the Windows packages on Debian:
+#   - installs what they need (scripts/deps.sh --windows: MinGW-w64, Wine,
+#     wixl, zip from debian/control, profile pkg.lumivar.windows);
+#   - builds lumivar.exe, lumivar.ENU and the MSI with the preset windows,
+#     without its test suite, in a folder of its own, build-windows-package/
+#     (the packages need none of the tests, which `ctest --preset windows`
+#     runs in build-windows/; that folder keeps its configuration);
+#   - puts into out/windows/ (or $LUMIVAR_WINDOWS_DIR):
+#       lumivar-VERSION-x64.msi          the installer
+#       lumivar-VERSION-windows-x64.zip  lumivar-VERSION/ with lumivar.exe,
+#                                        lumivar.ENU, LICENSE.txt, README.txt,
+#                                        for use without installing.
+# VERSION is the project's, from CMake.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${LUMIVAR_WINDOWS_DIR:-out/windows}
+build=build-windows-package
+
+fail() {
+    echo "package-windows.sh: $*" >&2
+    exit 1
+}
+case ${1:-} in
+-h | --help)
+    sed -n '4,15s/^# \{0,1\}//p' "$0"
+    exit 0
+    ;;
+"") ;;
+*) fail "unknown option $1 (try --help)" ;;
+esac
+
+bash scripts/deps.sh --windows
+
+mkdir -p "$build"
+cmake --preset windows -B "$build" -DBUILD_TESTING=OFF >"$build/configure.log" 2>&1 || {
+    cat "$build/configure.log" >&2
+    fail "configuring the preset windows in $build failed"
+}
+# No more in parallel than the machine has cores.
+cmake --build "$build" --parallel "$(nproc)" || fail "building $build failed"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || fail "no project version in $build/CMakeCache.txt"
+program=$build/src/win32/lumivar.exe
+module=$build/src/win32/lumivar.ENU
+msi=$build/lumivar-$version-x64.msi
+for file in "$program" "$module" "$msi"; do
+    [[ -f $file ]] || fail "the build made no $file (is wixl installed? see $build/configure.log)"
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+cp "$msi" "$out/"
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+folder=$stage/lumivar-$version
+mkdir "$folder"
+cp "$program" "$module" "$folder/"
+# Windows line ends, for Notepad.
+sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
+sed 's/$/\r/' data/windows/README.txt >"$folder/README.txt"
+zip=$PWD/$out/lumivar-$version-windows-x64.zip
+(cd "$stage" && zip -q -X -r "$zip" "lumivar-$version") || fail "zip could not make $zip"
+
+echo "package-windows.sh: built"
+ls -l "$out"
