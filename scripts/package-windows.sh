@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${LUMIVAR_WINDOWS_DIR:-out/windows}
-build=build-windows-package
+build="build-windows-package"
 
 fail() {
     echo "package-windows.sh: $*" >&2
