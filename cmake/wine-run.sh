@@ -9,7 +9,9 @@
 # (found from the program's folder upwards), else ~/.cache/lumivar/wine. It is
 # made on first use, under a lock, so parallel tests wait for one set-up.
 # Console programs need no display: DISPLAY is dropped unless
-# LUMIVAR_WINE_DISPLAY names one. The exit code is the program's.
+# LUMIVAR_WINE_DISPLAY names one; LUMIVAR_WINE_DISPLAY=xvfb gives the program
+# an X server of its own (Xvfb, ended with the program), for tests of windows.
+# The exit code is the program's.
 set -euo pipefail
 program=${1:?usage: wine-run.sh PROGRAM.exe [ARGS...]}
 
@@ -20,8 +22,18 @@ if [[ -z $prefix ]]; then
     if [[ -f $dir/CMakeCache.txt ]]; then prefix=$dir/wine; else prefix=${HOME:-/tmp}/.cache/lumivar/wine; fi
 fi
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [[ -n ${LUMIVAR_WINE_DISPLAY:-} ]]; then export DISPLAY=$LUMIVAR_WINE_DISPLAY; else unset DISPLAY; fi
-unset WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY
+xvfb_pid=
+if [[ ${LUMIVAR_WINE_DISPLAY:-} == xvfb ]]; then
+    command -v Xvfb >/dev/null || { echo "wine-run.sh: Xvfb is not installed (Debian package xvfb)" >&2; exit 127; }
+    exec 8< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+    xvfb_pid=$!
+    read -r -t 60 number <&8 || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$number
+    trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
+elif [[ -n ${LUMIVAR_WINE_DISPLAY:-} ]]; then
+    export DISPLAY=$LUMIVAR_WINE_DISPLAY
+fi
 
 wine=$(command -v wine || true)
 [[ -n $wine ]] || { echo "wine-run.sh: wine is not installed (Debian package wine)" >&2; exit 127; }
@@ -41,5 +53,10 @@ if [[ ! -f $prefix/.lumivar-ready ]]; then
         touch "$prefix/.lumivar-ready"
     fi
     exec 9>&-
+fi
+if [[ -n $xvfb_pid ]]; then
+    status=0
+    "$wine" "$program" "${@:2}" || status=$?
+    exit "$status"
 fi
 exec "$wine" "$program" "${@:2}"

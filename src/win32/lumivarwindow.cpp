@@ -81,9 +81,28 @@ void CopyToClipboard(HWND owner, const std::wstring& text) {
 
 } // namespace
 
-void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption) {
-    const std::wstring text = Widen(ErrorBoxText(Narrow(message)));
+namespace {
+
+void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption) {
+    // A message box shows its text as it is: paths and names are never markup.
     MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
+}
+
+ErrorPresenter& Presenter() {
+    static ErrorPresenter presenter = ShowMessageBox;
+    return presenter;
+}
+
+} // namespace
+
+ErrorPresenter SetErrorPresenter(ErrorPresenter presenter) {
+    if (!presenter)
+        presenter = ShowMessageBox;
+    return std::exchange(Presenter(), std::move(presenter));
+}
+
+void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption) {
+    Presenter()(owner, Widen(ErrorBoxText(Narrow(message))), caption);
 }
 
 LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
@@ -511,24 +530,29 @@ bool LumivarWindow::PreTranslate(MSG& message) {
 
 // --- Preset menu --------------------------------------------------------------------
 
-void LumivarWindow::ShowPresetMenu(HWND box, POINT at) {
-    if (!presetMenu_) {
-        presetMenu_ = CreatePopupMenu();
-        std::set<wchar_t> formatKeys;
-        for (const PresetFormat& format : PresetFormats()) {
-            HMENU submenu = CreatePopupMenu();
-            std::set<wchar_t> itemKeys;
-            for (const PresetItem& item : format.items) {
-                const UINT id = UINT(kPresetBase + int(presetItems_.size()));
-                presetItems_.push_back(item.name);
-                AppendMenuW(submenu, MF_STRING, id, WithAccessKey(WindowText(item.caption), itemKeys).c_str());
-            }
-            AppendMenuW(presetMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
-                        WithAccessKey(WindowText(format.caption), formatKeys).c_str());
+HMENU LumivarWindow::presetMenu() {
+    if (presetMenu_)
+        return presetMenu_;
+    presetMenu_ = CreatePopupMenu();
+    std::set<wchar_t> formatKeys;
+    for (const PresetFormat& format : PresetFormats()) {
+        HMENU submenu = CreatePopupMenu();
+        std::set<wchar_t> itemKeys;
+        for (const PresetItem& item : format.items) {
+            const UINT id = UINT(kPresetBase + int(presetItems_.size()));
+            presetItems_.push_back(item.name);
+            AppendMenuW(submenu, MF_STRING, id, WithAccessKey(WindowText(item.caption), itemKeys).c_str());
         }
+        AppendMenuW(presetMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                    WithAccessKey(WindowText(format.caption), formatKeys).c_str());
     }
+    return presetMenu_;
+}
+
+void LumivarWindow::ShowPresetMenu(HWND box, POINT at) {
     SetFocus(box);
-    TrackPopupMenu(presetMenu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
+    TrackPopupMenu(presetMenu(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_,
+                   nullptr);
 }
 
 // --- Mirroring the form -------------------------------------------------------------
@@ -571,7 +595,7 @@ void LumivarWindow::ShowFault(FaultKind kind) {
     // The overflowing power is the runtime's report, shown as it is under the
     // program file's name.
     if (kind == FaultKind::PowOverflow) {
-        MessageBoxW(hwnd_, text.c_str(), L"lumivar.exe", MB_OK | MB_ICONERROR | MB_APPLMODAL);
+        Presenter()(hwnd_, text, L"lumivar.exe");
         return;
     }
     ShowError(text);

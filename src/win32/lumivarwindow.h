@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     // What the message loop asks before it dispatches: true when the window
     // took the message (dialog keys, the copy keys).
     bool PreTranslate(MSG& message);
+
+    // The sensor preset menu of the image-size box, PopupMenu1, built the
+    // first time it is needed; every entry has an access key.
+    HMENU presetMenu();
 
     // The new instance that this one waits for tells it here when ready.
     void ReportReadyWhenRunning(HANDLE readyEvent) { readyEvent_ = readyEvent; }
@@ -102,5 +107,11 @@ private:
 // The error box: the text with the full-stop rule, caption "Lumivar", the
 // error icon and one OK button, modal to the window.
 void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = L"Lumivar");
+
+// What shows an error box's text under its caption (the text is final: the
+// full-stop rule has been applied). The tests put their own in place;
+// passing an empty one puts the message box back. Returns the one before.
+using ErrorPresenter = std::function<void(HWND owner, const std::wstring& text, const std::wstring& caption)>;
+ErrorPresenter SetErrorPresenter(ErrorPresenter presenter);
 
 } // namespace lumivar::win32

@@ -1,0 +1,342 @@
+// SPDX-FileCopyrightText: The Lumivar developers
+// SPDX-License-Identifier: MIT
+// The Win32 window as its controls show it: the form's effects read back
+// from the real EDIT, STATIC and BUTTON controls with the messages another
+// program would send (WM_GETTEXT, WM_CTLCOLOREDIT, WM_GETFONT), the preset
+// menu, the error box, copying, and the choice of the language module.
+#include "formlayout.h"
+#include "language/languagemodule.h"
+#include "language/localeoverride.h"
+#include "lumivarwindow.h"
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumivar::win32 {
+namespace {
+
+std::wstring TextOf(HWND control) {
+    wchar_t text[256] = {};
+    SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// Runs the window's pending messages.
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallLanguageResources(L"", "", ""); // German
+        previous_ = SetErrorPresenter([this](HWND, const std::wstring& text, const std::wstring& caption) {
+            errors_.push_back(caption + L": " + text);
+        });
+        window_ = std::make_unique<LumivarWindow>(GetModuleHandleW(nullptr));
+        ShowWindow(window_->hwnd(), SW_SHOWNORMAL);
+        Pump();
+    }
+    void TearDown() override {
+        window_.reset();
+        SetErrorPresenter(previous_);
+        Pump();
+    }
+
+    HWND box(std::string_view name) const { return window_->control(name); }
+    // A user's edit: the text replaced as a paste or typing would.
+    void Type(std::string_view name, const wchar_t* text) {
+        SendMessageW(box(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        Pump();
+    }
+    // The background colour the window paints a box with.
+    COLORREF Background(std::string_view name) const {
+        HDC dc = CreateCompatibleDC(nullptr);
+        const bool result = !(GetWindowLongW(box(name), GWL_STYLE) & ES_READONLY);
+        SendMessageW(window_->hwnd(), result ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
+                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box(name)));
+        const COLORREF color = GetBkColor(dc);
+        DeleteDC(dc);
+        return color;
+    }
+    LONG Weight(std::string_view name) const {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(box(name), WM_GETFONT, 0, 0)), sizeof(font), &font);
+        return font.lfWeight;
+    }
+    RECT ClientRect(std::string_view name) const {
+        RECT rect{};
+        GetWindowRect(box(name), &rect);
+        MapWindowPoints(nullptr, window_->hwnd(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+    std::unique_ptr<LumivarWindow> window_;
+    std::vector<std::wstring> errors_;
+    ErrorPresenter previous_;
+};
+
+constexpr COLORREF kGreen = RGB(170, 255, 170);
+constexpr COLORREF kRed = RGB(255, 170, 170);
+
+TEST_F(Window, ControlsSitWhereDescribedAt96Dpi) {
+    RECT client{};
+    GetClientRect(window_->hwnd(), &client);
+    EXPECT_EQ(client.right, 530);
+    EXPECT_EQ(client.bottom, 239);
+    const LONG style = GetWindowLongW(window_->hwnd(), GWL_STYLE);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_EQ(TextOf(window_->hwnd()), L"Lumivar");
+    const struct {
+        const char* name;
+        RECT rect; // boxes 121 x 21, buttons 75 x 25; labels by their corner
+    } rows[] = {
+        {"EditObjektGroesse", {96, 24, 217, 45}},   {"EditBildGroesse", {96, 56, 217, 77}},
+        {"EditBildwinkel", {96, 88, 217, 109}},     {"EditHyperfokaleDistanz", {96, 120, 217, 141}},
+        {"EditMinDistanz", {96, 152, 217, 173}},    {"EditDistanz", {320, 24, 441, 45}},
+        {"EditBrennweite", {320, 56, 441, 77}},     {"EditVergrFaktor", {320, 88, 441, 109}},
+        {"EditBlende", {320, 120, 441, 141}},       {"EditMaxDistanz", {320, 152, 441, 173}},
+        {"ButtonRechneDistanz", {448, 24, 523, 49}}, {"ButtonRechneVergr", {448, 88, 523, 113}},
+        {"ButtonLanguage", {8, 208, 83, 233}},      {"ButtonNeustart", {448, 208, 523, 233}},
+        {"Label4", {8, 24, 0, 0}}, {"LabelDistanz", {232, 24, 0, 0}}, {"Label6", {8, 184, 0, 0}},
+        {"Label9", {232, 152, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        const RECT at = ClientRect(row.name);
+        EXPECT_EQ(at.left, row.rect.left) << row.name;
+        EXPECT_EQ(at.top, row.rect.top) << row.name;
+        if (row.rect.right != 0) {
+            EXPECT_EQ(at.right, row.rect.right) << row.name;
+            EXPECT_EQ(at.bottom, row.rect.bottom) << row.name;
+        }
+    }
+    EXPECT_EQ(TextOf(box("Label6")),
+              L"KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7\": 5,7mm * 7,6mm,   1/1,8\": 5,32mm * 7,18mm");
+    EXPECT_EQ(TextOf(box("LabelFaktor")), L"Vergrößerung");
+    EXPECT_EQ(TextOf(box("ButtonLanguage")), L"English");
+}
+
+TEST_F(Window, TabVisitsInputsAndButtonsOnly) {
+    const char* expected[] = {"EditBildGroesse", "EditDistanz", "EditBrennweite", "EditVergrFaktor",
+                              "EditBlende", "ButtonRechneDistanz", "ButtonRechneVergr",
+                              "ButtonLanguage", "ButtonNeustart", "EditObjektGroesse"};
+    HWND at = box("EditObjektGroesse");
+    for (const char* name : expected) {
+        at = GetNextDlgTabItem(window_->hwnd(), at, FALSE);
+        EXPECT_EQ(at, box(name)) << name;
+    }
+    // Results are read-only and no tab stop, but their text can be selected.
+    for (const char* name : {"EditBildwinkel", "EditHyperfokaleDistanz", "EditMinDistanz", "EditMaxDistanz"}) {
+        const LONG style = GetWindowLongW(box(name), GWL_STYLE);
+        EXPECT_TRUE(style & ES_READONLY) << name;
+        EXPECT_FALSE(style & WS_TABSTOP) << name;
+    }
+}
+
+// The specification's typical event, read back from the controls.
+TEST_F(Window, TypicalEventShowsResultsColoursAndBoldLabel) {
+    Type("EditBrennweite", L"50");
+    Type("EditBlende", L"8");
+    Type("EditBildGroesse", L"43.27");
+    Type("EditDistanz", L"5");
+    EXPECT_EQ(TextOf(box("EditVergrFaktor")), L"97.99");
+    EXPECT_EQ(TextOf(box("EditHyperfokaleDistanz")), L"10.883");
+    EXPECT_EQ(TextOf(box("EditMinDistanz")), L"3.437");
+    EXPECT_EQ(TextOf(box("EditMaxDistanz")), L"9.171");
+    EXPECT_EQ(TextOf(box("EditBildwinkel")), L"46.80");
+    for (const char* name : {"EditVergrFaktor", "EditHyperfokaleDistanz", "EditMinDistanz", "EditMaxDistanz"})
+        EXPECT_EQ(Background(name), kGreen) << name;
+    EXPECT_EQ(Background("EditDistanz"), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(Weight("LabelFaktor"), FW_BOLD);
+    EXPECT_EQ(Weight("LabelDistanz"), FW_NORMAL);
+
+    // Past the hyperfocal point the far limit is infinite.
+    Type("EditDistanz", L"11");
+    EXPECT_EQ(TextOf(box("EditMaxDistanz")), L"\u221E");
+    // Too close: no factor, the box turns red and keeps its text.
+    const std::wstring factor = TextOf(box("EditVergrFaktor"));
+    Type("EditDistanz", L"0.1");
+    EXPECT_EQ(Background("EditVergrFaktor"), kRed);
+    EXPECT_EQ(TextOf(box("EditVergrFaktor")), factor);
+
+    // The clear button empties every box and makes both labels plain.
+    SendMessageW(box("ButtonNeustart"), BM_CLICK, 0, 0);
+    Pump();
+    for (const ControlLayout& control : FormLayout()) {
+        if (control.kind == ControlKind::Edit) {
+            EXPECT_EQ(TextOf(box(control.name)), L"") << control.name;
+        }
+    }
+    EXPECT_EQ(Weight("LabelFaktor"), FW_NORMAL);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(Window, BoxesShowWhatTheFormHolds) {
+    // A write into a result box is taken back.
+    Type("EditBrennweite", L"50");
+    Type("EditBildGroesse", L"36");
+    const std::wstring angle = TextOf(box("EditBildwinkel"));
+    SendMessageW(box("EditBildwinkel"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"12"));
+    Pump();
+    EXPECT_EQ(TextOf(box("EditBildwinkel")), angle);
+    // A lone surrogate does not survive the way into the form, nor the box.
+    Type("EditBlende", L"8\xD800");
+    EXPECT_EQ(TextOf(box("EditBlende")), L"8\xFFFD");
+    EXPECT_EQ(window_->form().EditBlende.Text(), "8\xEF\xBF\xBD");
+}
+
+TEST_F(Window, PresetMenuWritesTheSensorSize) {
+    HMENU menu = window_->presetMenu();
+    ASSERT_EQ(GetMenuItemCount(menu), 8);
+    wchar_t caption[64] = {};
+    GetMenuStringW(menu, 7, caption, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(caption), L"&Kleinbild");
+    HMENU fullFrame = GetSubMenu(menu, 7);
+    GetMenuStringW(fullFrame, 2, caption, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(caption), L"&Diagonale (43,27mm)");
+    SendMessageW(window_->hwnd(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(fullFrame, 2), 0), 0);
+    Pump();
+    EXPECT_EQ(TextOf(box("EditBildGroesse")), L"43.27");
+    EXPECT_EQ(Background("EditBildGroesse"), GetSysColor(COLOR_WINDOW));
+    EXPECT_FALSE(window_->form().ImageSizeDerived());
+}
+
+TEST_F(Window, FaultShowsTheErrorBoxAndTheWindowGoesOn) {
+    Type("EditBrennweite", L"50");
+    Type("EditDistanz", L"+NAN");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], L"Lumivar: Ungültige Gleitkommaoperation.");
+    Type("EditDistanz", L"5");
+    EXPECT_EQ(TextOf(box("EditVergrFaktor")), L"97.99");
+}
+
+TEST_F(Window, KeyboardSelectsAndCopies) {
+    Type("EditBrennweite", L"50");
+    Type("EditBildGroesse", L"36");
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    // Ctrl+A selects a whole box.
+    HWND focal = box("EditBrennweite");
+    SetFocus(focal);
+    SendMessageW(focal, WM_KEYDOWN, 'A', 0);
+    DWORD start = 1, end = 0;
+    SendMessageW(focal, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 2u);
+    // Ctrl+C in a box with no selection of its own copies the selected result.
+    HWND angle = box("EditBildwinkel");
+    SendMessageW(angle, EM_SETSEL, 0, -1);
+    SendMessageW(focal, EM_SETSEL, 0, 0);
+    SendMessageW(focal, WM_KEYDOWN, 'C', 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const std::wstring copied = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data)
+        GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(copied, TextOf(angle));
+    EXPECT_EQ(copied, L"39.60");
+}
+
+// --- The language module ---------------------------------------------------------
+
+class LanguageModules : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::filesystem::path(temp) / ("lumivar-test-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(folder_);
+        program_ = (folder_ / "lumivar.exe").wstring();
+    }
+    void TearDown() override {
+        InstallLanguageResources(L"", "", "");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    void Put(const char* name, const std::filesystem::path& from) {
+        std::filesystem::copy_file(from, folder_ / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    void PutBytes(const char* name, const std::string& bytes) {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    }
+    std::wstring Chosen(const std::string& override, const std::string& abbreviation) {
+        const std::wstring path = InstallLanguageResources(program_, override, abbreviation);
+        return path.empty() ? L"" : std::filesystem::path(path).filename().wstring();
+    }
+
+    std::filesystem::path folder_;
+    std::wstring program_;
+};
+
+TEST_F(LanguageModules, OverrideThenUserLanguage) {
+    Put("lumivar.ENU", LUMIVAR_TEST_ENU);
+    EXPECT_EQ(Chosen("ENU", "DEU"), L"lumivar.ENU");
+    EXPECT_EQ(WindowText("Berechnen"), L"Calculate");
+    EXPECT_EQ(MessageText("Gleitkommaüberlauf"), L"Floating point overflow");
+    EXPECT_EQ(Chosen("", "ENG"), L"lumivar.ENU"); // every English locale
+    EXPECT_EQ(Chosen("", "DEU"), L"");
+    EXPECT_EQ(WindowText("Berechnen"), L"Berechnen");
+    EXPECT_EQ(Chosen("DEU", "ENU"), L""); // German by choice
+    // A module for the user's own abbreviation comes before the two letters.
+    Put("lumivar.ENG", LUMIVAR_TEST_ENU);
+    EXPECT_EQ(Chosen("", "ENG"), L"lumivar.ENG");
+}
+
+TEST_F(LanguageModules, DamagedModulesAreSkipped) {
+    PutBytes("lumivar.ENU", "MZ not a module at all");
+    EXPECT_EQ(Chosen("ENU", "DEU"), L"");
+    // Window texts without the message texts: incomplete.
+    Put("lumivar.ENU", LUMIVAR_TEST_INCOMPLETE);
+    EXPECT_EQ(Chosen("ENU", "DEU"), L"");
+    // A folder of the module's name is no module.
+    std::filesystem::remove(folder_ / "lumivar.ENU");
+    std::filesystem::create_directory(folder_ / "lumivar.ENU");
+    EXPECT_EQ(Chosen("ENU", "ENU"), L"");
+    // The next code still finds its module.
+    Put("lumivar.EN", LUMIVAR_TEST_ENU);
+    EXPECT_EQ(Chosen("ENU", "ENU"), L"lumivar.EN");
+}
+
+TEST(LanguageModulePath, ReplacesTheFileNamesExtension) {
+    EXPECT_EQ(LanguageModulePath(L"C:\\Program Files\\Lumivar\\lumivar.exe", "ENU"),
+              L"C:\\Program Files\\Lumivar\\lumivar.ENU");
+    EXPECT_EQ(LanguageModulePath(L"C:\\a.b\\lumivar", "ENU"), L"C:\\a.b\\lumivar.ENU");
+    EXPECT_EQ(LanguageModulePath(L"C:\\tools\\.lumivar", "EN"), L"C:\\tools\\.lumivar.EN");
+}
+
+TEST(LocaleOverride, WrittenReadAndRemovedUnderTheProgramPath) {
+    const std::wstring program = L"C:\\Lumivar test " + std::to_wstring(GetCurrentProcessId()) + L"\\lumivar.exe";
+    ASSERT_EQ(WriteLocaleOverride(program, std::string("ENU")), ERROR_SUCCESS);
+    EXPECT_EQ(ReadLocaleOverride(program), "ENU");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, program.c_str(), nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(size, 4 * sizeof(wchar_t)); // "ENU" and its zero
+    ASSERT_EQ(WriteLocaleOverride(program, std::nullopt), ERROR_SUCCESS);
+    EXPECT_EQ(ReadLocaleOverride(program), std::nullopt);
+    EXPECT_EQ(WriteLocaleOverride(program, std::nullopt), ERROR_SUCCESS); // nothing to remove
+}
+
+} // namespace
+} // namespace lumivar::win32
