@@ -6,8 +6,9 @@
 #   bash scripts/build.sh [PRESET] [-DVAR=VALUE...]
 #
 # PRESET is app (the program alone, the default), tests (test suite and
-# benchmarks), asan (the suite with sanitizers) or fuzz (the libFuzzer
-# targets, clang); `cmake --list-presets` lists them with their build folders.
+# benchmarks), asan (the suite with sanitizers), fuzz (the libFuzzer
+# targets, clang) or windows (the Windows program, its module, installer and
+# tests, MinGW-w64); `cmake --list-presets` lists them with their build folders.
 # Further arguments go to the configure step. Its output is kept in
 # <build folder>/configure.log and shown when it fails.
 set -euo pipefail

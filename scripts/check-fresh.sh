@@ -12,7 +12,9 @@
 #   - the first must open the program's window, on an Xvfb display of this
 #     machine reached over TCP; the window is found from here, photographed
 #     (window.png) and the program ended;
-#   - the second must exit 0.
+#   - the second must exit 0;
+#   - then, in the same root, the README's Windows command (the fenced block of
+#     its "## Windows" section) must build the MSI and the zip into out/windows/.
 # The bootstrapped base is the one scripts/check-install.sh keeps,
 # CODENAME-minbase.tar in $LUMIVAR_ROOT_CACHE (default out/clean-root;
 # LUMIVAR_ROOT_REFRESH=1 bootstraps it again). The roots share one download
@@ -64,6 +66,13 @@ mapfile -t commands < <(awk '
 ' README.md)
 ((${#commands[@]} == 2)) ||
     fail "README.md's Quick start block holds ${#commands[@]} commands, not the two this check runs"
+# The README's Windows command, without its comment.
+windows_command=$(awk '
+    /^## / { in_section = ($0 == "## Windows") }
+    in_section && /^```/ { if (in_block) exit; in_block = 1; next }
+    in_section && in_block && NF { sub(/[ \t]+#.*/, ""); print; exit }
+' README.md)
+[[ -n $windows_command ]] || fail "README.md's Windows section has no command block"
 
 # The Debian mirrors apt uses here (the main archive and the security one).
 mirror= security=
@@ -223,6 +232,20 @@ if ((status != 0)); then
 fi
 grep -E 'tests passed|Total Test time' "$work/command-2.log" | sed 's/^/  /' || true
 step "\"$command\": passed"
+
+# --- The README's Windows command, in the same root: the MSI and the zip ----------
+command=$windows_command
+status=0
+in_root >"$work/command-windows.log" 2>&1 || status=$?
+if ((status != 0)); then
+    tail -n 60 "$work/command-windows.log" >&2
+    fail "\"$command\" exited with $status (log: $work/command-windows.log)"
+fi
+for built in "$root"/root/lumivar/out/windows/lumivar-*-x64.msi "$root"/root/lumivar/out/windows/lumivar-*-windows-x64.zip; do
+    [[ -s $built ]] || fail "\"$command\" did not build $built"
+    echo "  built $(basename "$built") ($(stat -c %s "$built") bytes)"
+done
+step "\"$command\": MSI and zip"
 remove_root
 
 echo "check-fresh.sh: Debian $number, the README's quick start on fresh roots:"

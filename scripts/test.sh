@@ -3,8 +3,11 @@
 # SPDX-License-Identifier: MIT
 # Sets everything up, builds and runs the whole test suite.
 #
-#   bash scripts/test.sh        the quick run: the CMake preset tests (build/) and its suite
+#   bash scripts/test.sh        the quick run: the CMake preset tests (build/) and its suite,
+#                               then the preset windows (build-windows/): the Windows program
+#                               cross-built with MinGW-w64 and its suite under Wine
 #   bash scripts/test.sh --ci   what CI runs: the quick run, then
+#                               - the Windows MSI and zip (scripts/package-windows.sh, out/windows/);
 #                               - the Debian package built, lintian-clean, its desktop entry,
 #                                 metainfo and man page validated (scripts/package.sh, out/package/),
 #                                 and installed into a clean root of this Debian release and
@@ -30,7 +33,7 @@ for arg in "$@"; do
     case $arg in
     --ci) ci=true ;;
     -h | --help)
-        sed -n '4,24s/^# \{0,1\}//p' "$0"
+        sed -n '4,27s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -70,9 +73,9 @@ trap report EXIT
 
 begin packages
 if $ci; then
-    bash scripts/deps.sh --test --package
+    bash scripts/deps.sh --test --windows --package
 else
-    bash scripts/deps.sh --test
+    bash scripts/deps.sh --test --windows
 fi
 phase_done
 
@@ -83,8 +86,21 @@ begin tests
 ctest --preset tests -j"$jobs"
 phase_done
 
+# --- Windows: the program cross-built, its suite under Wine ----------------------
+begin "windows build"
+bash scripts/build.sh windows
+phase_done
+begin "windows tests"
+ctest --preset windows -j"$jobs"
+phase_done
+
 $ci || exit 0
 export LUMIVAR_ROOT_CACHE=${LUMIVAR_ROOT_CACHE:-/var/cache/lumivar}
+
+# --- The Windows MSI and zip, as the README's Windows section builds them ---------
+begin "windows package"
+bash scripts/package-windows.sh
+phase_done
 
 # --- Package: the .deb, lintian, the desktop entry, metainfo and man page ----------
 begin package
