@@ -304,11 +304,16 @@ LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ACTIVATE:
-        // The focus goes back to the control that had it, at first the
-        // first box in tab order.
-        if (LOWORD(wParam) != WA_INACTIVE && GetFocus() == nullptr)
-            SetFocus(control("EditObjektGroesse"));
-        break;
+        // As in a dialog: the focus goes back to the control that had it, at
+        // first to the first box in tab order, never to the window itself.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus))
+                focus_ = focus;
+        } else if (!HIWORD(wParam)) { // not minimized
+            SetFocus(focus_ && IsWindow(focus_) ? focus_ : control("EditObjektGroesse"));
+        }
+        return 0;
     case kReadyMessage:
         ReportReady(readyEvent_);
         readyEvent_ = nullptr;

@@ -98,6 +98,7 @@ private:
     HMENU presetMenu_ = nullptr;
     std::vector<std::string_view> presetItems_; // menu command id - kPresetBase
     HWND editedBox_ = nullptr; // the box whose user edit the form is taking
+    HWND focus_ = nullptr;     // the control that had the focus when the window was left
     bool writing_ = false;     // the window itself is setting a box's text
     LanguageSwitch switch_;
     HANDLE readyEvent_ = nullptr;

@@ -131,6 +131,8 @@ TEST_F(Window, ControlsSitWhereDescribedAt96Dpi) {
 }
 
 TEST_F(Window, TabVisitsInputsAndButtonsOnly) {
+    // The window starts with the focus in the first box.
+    EXPECT_EQ(GetFocus(), box("EditObjektGroesse"));
     const char* expected[] = {"EditBildGroesse", "EditDistanz", "EditBrennweite", "EditVergrFaktor",
                               "EditBlende", "ButtonRechneDistanz", "ButtonRechneVergr",
                               "ButtonLanguage", "ButtonNeustart", "EditObjektGroesse"};
