@@ -19,9 +19,6 @@ std::vector<std::string> LanguageCodes(std::string_view override, std::string_vi
     add(override);
     add(abbreviation);
     add(abbreviation.substr(0, 2));
-    // One English module serves every English locale.
-    if (abbreviation.starts_with("EN"))
-        add(kEnglishCode);
     return codes;
 }
 

@@ -18,9 +18,8 @@ inline constexpr std::string_view kGermanCode = "DEU";
 
 // The codes whose modules are tried, in order, without repeats: the per-user
 // override, then the user's three-letter language abbreviation (ENU, ENG,
-// DEU, ...), then its first two letters, and for every English abbreviation
-// at last ENU, so that one English module serves every English locale. The
-// first module that loads is used; none leaves the program
+// DEU, ...), then its first two letters (lumivar.EN serves every English
+// locale). The first module that loads is used; none leaves the program
 // German. The override kGermanCode is German by choice and gives no code at
 // all. A code is part of a file name: one that could name another folder or
 // stream (a slash, a backslash, a colon, a NUL) is left out.

@@ -7,6 +7,7 @@
 #include "presets.h"
 #include "text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace lumivar::win32 {
@@ -105,12 +106,20 @@ std::string UserLanguageAbbreviation() {
     return Narrow(abbreviation);
 }
 
+std::vector<std::string> ModuleCodes(const std::string& override, const std::string& abbreviation) {
+    std::vector<std::string> codes = LanguageCodes(override, abbreviation);
+    const bool english = abbreviation.starts_with("EN") && override != kGermanCode;
+    if (english && std::find(codes.begin(), codes.end(), kEnglishCode) == codes.end())
+        codes.emplace_back(kEnglishCode);
+    return codes;
+}
+
 std::wstring InstallLanguageResources(const std::wstring& programFile, const std::string& override,
                                       const std::string& abbreviation) {
     Installed().reset();
     if (programFile.empty())
         return {};
-    for (const std::string& code : LanguageCodes(override, abbreviation)) {
+    for (const std::string& code : ModuleCodes(override, abbreviation)) {
         std::wstring path = LanguageModulePath(programFile, code);
         if (auto module = LoadLanguageModule(path)) {
             Installed() = std::move(module);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumivar::win32 {
 
@@ -57,6 +58,11 @@ std::wstring LanguageModulePath(std::wstring_view programFile, std::string_view 
 
 // The user's language as its three-letter abbreviation (DEU, ENU, ENG ...).
 std::string UserLanguageAbbreviation();
+
+// The codes whose modules a start tries (LanguageCodes), and for every
+// English abbreviation at last ENU: the one English module that is installed
+// serves every English locale.
+std::vector<std::string> ModuleCodes(const std::string& override, const std::string& abbreviation);
 
 // Chooses the language resources of this process and keeps them for its
 // life: the first module of the override's and the user's codes that loads,

@@ -79,7 +79,7 @@ std::optional<std::wstring> LanguageSwitch::Start(const std::wstring& caption) {
     } else {
         // German: without an override the user's language decides; where it
         // would find a module again, German is stored as a choice.
-        for (const std::string& code : LanguageCodes("", abbreviation))
+        for (const std::string& code : ModuleCodes("", abbreviation))
             if (LoadLanguageModule(LanguageModulePath(programFile, code)))
                 wanted = std::string(kGermanCode);
     }
