@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -287,10 +289,23 @@ TEST(NumberText, RoundTrip) {
 // The process locale (German: decimal comma) changes neither direction.
 TEST(NumberText, IndependentOfLocale) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    // A German locale by its name on Linux, and on Windows.
+    const char* german = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "German_Germany.1252"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            german = name;
+            break;
+        }
     }
-    const std::locale previousGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
+    if (german == nullptr) {
+        GTEST_SKIP() << "no German locale is installed";
+    }
+    // MinGW's C++ library has no named C++ locales: the C locale serves there.
+    std::optional<std::locale> previousGlobal;
+    try {
+        previousGlobal = std::locale::global(std::locale(german));
+    } catch (const std::runtime_error&) {
+    }
 
     EXPECT_EQ(ReadNumber("0.12"), 0.12);
     EXPECT_EQ(ReadNumber("7,18"), 7.0);
@@ -299,7 +314,8 @@ TEST(NumberText, IndependentOfLocale) {
     EXPECT_EQ(FormatNumber(1234567.0625, 3), "1234567.062");
     EXPECT_EQ(FormatNumber(1e40, 2), "1.000000000000000030000000000000000000000e+40");
 
-    std::locale::global(previousGlobal);
+    if (previousGlobal)
+        std::locale::global(*previousGlobal);
     std::setlocale(LC_ALL, previous.c_str());
 }
 
