@@ -10,8 +10,10 @@
 # made on first use, under a lock, so parallel tests wait for one set-up.
 # Console programs need no display: DISPLAY is dropped unless
 # LUMIVAR_WINE_DISPLAY names one; LUMIVAR_WINE_DISPLAY=xvfb gives the program
-# an X server of its own (Xvfb, ended with the program), for tests of windows.
-# The exit code is the program's.
+# an X server of its own (Xvfb, ended with the program), for tests of windows,
+# and a prefix of its own beside the other (wine-x11): the Wine processes of
+# one prefix share one desktop, which must not be one without a display, nor
+# one whose X server has gone. The exit code is the program's.
 set -euo pipefail
 program=${1:?usage: wine-run.sh PROGRAM.exe [ARGS...]}
 
@@ -21,6 +23,7 @@ if [[ -z $prefix ]]; then
     while [[ $dir != / && ! -f $dir/CMakeCache.txt ]]; do dir=$(dirname "$dir"); done
     if [[ -f $dir/CMakeCache.txt ]]; then prefix=$dir/wine; else prefix=${HOME:-/tmp}/.cache/lumivar/wine; fi
 fi
+[[ ${LUMIVAR_WINE_DISPLAY:-} != xvfb || -n ${LUMIVAR_WINEPREFIX:-} ]] || prefix=$prefix-x11
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 unset DISPLAY WAYLAND_DISPLAY
 xvfb_pid=
@@ -57,6 +60,8 @@ fi
 if [[ -n $xvfb_pid ]]; then
     status=0
     "$wine" "$program" "${@:2}" || status=$?
+    # The prefix's desktop goes with its X server (its tests run one at a time).
+    wineserver -k 2>/dev/null || true
     exit "$status"
 fi
 exec "$wine" "$program" "${@:2}"
