@@ -26,6 +26,11 @@ fi
 [[ ${LUMIVAR_WINE_DISPLAY:-} != xvfb || -n ${LUMIVAR_WINEPREFIX:-} ]] || prefix=$prefix-x11
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 unset DISPLAY WAYLAND_DISPLAY
+# Libraries below Wine complain on standard error without a runtime folder.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+    export XDG_RUNTIME_DIR=$prefix.runtime
+    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+fi
 xvfb_pid=
 if [[ ${LUMIVAR_WINE_DISPLAY:-} == xvfb ]]; then
     command -v Xvfb >/dev/null || { echo "wine-run.sh: Xvfb is not installed (Debian package xvfb)" >&2; exit 127; }
@@ -52,6 +57,11 @@ if [[ ! -f $prefix/.lumivar-ready ]]; then
         # Without a window manager Wine waits on every hidden window unless
         # its windows are unmanaged.
         "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+        # Console programs get no graphics driver at all, the window tests X11
+        # alone: no Wayland is tried, and nothing of it is printed to a test.
+        graphics=null
+        [[ $prefix != *-x11 ]] || graphics=x11
+        "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d "$graphics" /f >/dev/null 2>&1
         [[ -d $prefix/drive_c ]] || { echo "wine-run.sh: could not make the Wine prefix $prefix" >&2; exit 1; }
         touch "$prefix/.lumivar-ready"
     fi

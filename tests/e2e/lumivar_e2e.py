@@ -299,7 +299,8 @@ class Session:
         .lumivar-ready, as cmake/wine-run.sh leaves build-windows/wine), else
         made with wineboot -i. Its windows are unmanaged (X11 Driver, Managed
         N): without a window manager Wine would wait 2 s whenever one is
-        hidden. So they are override-redirect X windows, framed by Wine
+        hidden. Its graphics driver is X11 (a template made for console programs
+may have none). So they are override-redirect X windows, framed by Wine
         itself: an X window's size is the whole window's, frame and caption
         included. No Mono or Gecko is offered. DISPLAY is the session's X
         server when xvfb() ran. At close() every process of the prefix is
@@ -323,10 +324,12 @@ class Session:
             if done.returncode != 0 or not os.path.isdir(os.path.join(prefix, "drive_c")):
                 fail(f"wineboot -i failed ({done.returncode}) to make the Wine prefix {prefix}: "
                      f"{done.stdout[-500:]}")
-        done = _run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
-                     "/t", "REG_SZ", "/d", "N", "/f"], dict(self.env, **env))
-        if done.returncode != 0:
-            fail(f"cannot make Wine's windows unmanaged in {prefix}: {done.stdout.strip()}")
+        for key, name, value in ((r"HKCU\Software\Wine\X11 Driver", "Managed", "N"),
+                                 (r"HKCU\Software\Wine\Drivers", "Graphics", "x11")):
+            done = _run(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"],
+                        dict(self.env, **env))
+            if done.returncode != 0:
+                fail(f"cannot set {key}\\{name} in {prefix}: {done.stdout.strip()}")
         if "DISPLAY" in self.env:
             env["DISPLAY"] = self.env["DISPLAY"]
         return env
