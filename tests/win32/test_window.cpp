@@ -6,6 +6,7 @@
 // menu, the error box, copying, and the choice of the language module.
 #include "formlayout.h"
 #include "language/languagemodule.h"
+#include "language/languageswitch.h"
 #include "language/localeoverride.h"
 #include "lumivarwindow.h"
 #include "text.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -315,6 +317,43 @@ TEST_F(LanguageModules, DamagedModulesAreSkipped) {
     // The next code still finds its module.
     Put("lumivar.EN", LUMIVAR_TEST_ENU);
     EXPECT_EQ(Chosen("ENU", "ENU"), L"lumivar.EN");
+}
+
+// The setting cannot be stored: the error box says what and where, and
+// nothing was started or changed.
+TEST_F(LanguageModules, RefusedRegistryWriteIsShownAndChangesNothing) {
+    Put("lumivar.ENU", LUMIVAR_TEST_ENU);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    // Writing values is denied to everyone.
+    PSECURITY_DESCRIPTOR denied = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x2;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
+                                                                     &denied, nullptr));
+    ASSERT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, denied), ERROR_SUCCESS);
+    HKEY probe = nullptr;
+    const bool enforced =
+        RegOpenKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, KEY_SET_VALUE, &probe) == ERROR_ACCESS_DENIED;
+    if (probe)
+        RegCloseKey(probe);
+    LanguageSwitch languageSwitch;
+    languageSwitch.programFile = program_;
+    languageSwitch.abbreviation = "DEU";
+    const auto failure = enforced ? languageSwitch.Start(L"English") : std::nullopt;
+    PSECURITY_DESCRIPTOR open = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;KA;;;WD)", SDDL_REVISION_1, &open, nullptr);
+    RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, open);
+    LocalFree(open);
+    LocalFree(denied);
+    RegCloseKey(key);
+    if (!enforced)
+        GTEST_SKIP() << "this system does not enforce registry permissions";
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, L"Die Spracheinstellung konnte nicht gespeichert werden: "
+                        L"HKEY_CURRENT_USER\\Software\\Borland\\Locales\\" + program_ + L": keine Berechtigung");
+    EXPECT_FALSE(languageSwitch.running());
+    EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
 }
 
 TEST(LanguageModulePath, ReplacesTheFileNamesExtension) {
