@@ -11,7 +11,8 @@
 #   - puts into out/windows/ (or $LUMIVAR_WINDOWS_DIR):
 #       lumivar-VERSION-x64.msi          the installer
 #       lumivar-VERSION-windows-x64.zip  lumivar-VERSION/ with lumivar.exe,
-#                                        lumivar.ENU, LICENSE.txt, README.txt,
+#                                        lumivar.ENU, LICENSE.txt, FONT-LICENSE.txt,
+#                                        README.txt,
 #                                        for use without installing.
 # VERSION is the project's, from CMake.
 set -euo pipefail
@@ -25,7 +26,7 @@ fail() {
 }
 case ${1:-} in
 -h | --help)
-    sed -n '4,15s/^# \{0,1\}//p' "$0"
+    sed -n '4,16s/^# \{0,1\}//p' "$0"
     exit 0
     ;;
 "") ;;
@@ -62,6 +63,8 @@ mkdir "$folder"
 cp "$program" "$module" "$folder/"
 # Windows line ends, for Notepad.
 sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
+# The licence of the font the program carries (Liberation Sans).
+sed 's/$/\r/' src/qt/fonts/OFL.txt >"$folder/FONT-LICENSE.txt"
 sed 's/$/\r/' data/windows/README.txt >"$folder/README.txt"
 zip=$PWD/$out/lumivar-$version-windows-x64.zip
 (cd "$stage" && zip -q -X -r "$zip" "lumivar-$version") || fail "zip could not make $zip"

@@ -100,7 +100,8 @@ def test(s, args):
         present = {name: os.path.exists(unix_path(prefix, path))
                    for name, path in (("program file", PROGRAM),
                                       ("English module", PROGRAM_DIR + r"\lumivar.ENU"),
-                                      ("licence", PROGRAM_DIR + r"\LICENSE.txt"))}
+                                      ("licence", PROGRAM_DIR + r"\LICENSE.txt"),
+                                      ("font licence", PROGRAM_DIR + r"\FONT-LICENSE.txt"))}
         present["Start-menu shortcut"] = shortcut() is not None
         return present
 
