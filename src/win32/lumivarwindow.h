@@ -94,7 +94,7 @@ private:
     std::map<const TLabel*, HWND> labels_;
     HFONT font_ = nullptr;
     HFONT bold_ = nullptr;
-    HBRUSH brushes_[3] = {}; // computed, no solution, window
+    HBRUSH brushes_[2] = {}; // computed, no solution (the window colour is the system's brush)
     HMENU presetMenu_ = nullptr;
     std::vector<std::string_view> presetItems_; // menu command id - kPresetBase
     HWND editedBox_ = nullptr; // the box whose user edit the form is taking
