@@ -14,8 +14,20 @@
 # and a prefix of its own beside the other (wine-x11): the Wine processes of
 # one prefix share one desktop, which must not be one without a display, nor
 # one whose X server has gone. The exit code is the program's.
+#
+# wine-run.sh --hold FOLDER / --release FOLDER start and end the wineserver of
+# the console prefix for FOLDER's build (the test run's set-up and clean-up):
+# started once and kept, it is not stopped and started again between two test
+# programs, which is slow and, at the moment it shuts down, can fail the next
+# program's start.
 set -euo pipefail
-program=${1:?usage: wine-run.sh PROGRAM.exe [ARGS...]}
+usage='usage: wine-run.sh PROGRAM.exe [ARGS...] | --hold FOLDER | --release FOLDER'
+program=${1:?$usage}
+server=
+if [[ $program == --hold || $program == --release ]]; then
+    server=${program#--}
+    program=${2:?$usage}/.
+fi
 
 prefix=${LUMIVAR_WINEPREFIX:-}
 if [[ -z $prefix ]]; then
@@ -67,6 +79,20 @@ if [[ ! -f $prefix/.lumivar-ready ]]; then
     fi
     exec 9>&-
 fi
+case $server in
+hold)
+    # Kept until --release: a server already running is left as it is. The
+    # prefix's services start with the first program and stay with the
+    # server: started here, they hold no test's output open.
+    wineserver -p </dev/null >/dev/null 2>&1 || [[ $? == 2 ]]
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+    exit 0
+    ;;
+release)
+    wineserver -k 2>/dev/null || true
+    exit 0
+    ;;
+esac
 if [[ -n $xvfb_pid ]]; then
     status=0
     "$wine" "$program" "${@:2}" || status=$?
