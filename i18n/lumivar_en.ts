@@ -344,5 +344,106 @@
         <source>folgt der Brennweite</source>
         <translation>follows the focal length</translation>
     </message>
+    <message>
+        <source>Keine Ergebnisse</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Ergebnisse kopiert</source>
+        <translation>Results copied</translation>
+    </message>
+    <message>
+        <source>Objektgröße in Millimetern</source>
+        <translation>Object size in millimetres</translation>
+    </message>
+    <message>
+        <source>Objektgröße</source>
+        <translation>Object size</translation>
+    </message>
+    <message>
+        <source>Millimeter</source>
+        <translation>millimetres</translation>
+    </message>
+    <message>
+        <source>Bildgröße in Millimetern</source>
+        <translation>Image size in millimetres</translation>
+    </message>
+    <message>
+        <source>Bildgröße</source>
+        <translation>Image size</translation>
+    </message>
+    <message>
+        <source>Bildwinkel in Grad</source>
+        <translation>Angle of view in degrees</translation>
+    </message>
+    <message>
+        <source>Bildwinkel</source>
+        <translation>Angle of view</translation>
+    </message>
+    <message>
+        <source>Grad</source>
+        <translation>degrees</translation>
+    </message>
+    <message>
+        <source>Hyp. Entf. in Metern, hyperfokale Distanz</source>
+        <translation>Hyperfocal in metres, hyperfocal distance</translation>
+    </message>
+    <message>
+        <source>Hyperfokale Distanz</source>
+        <translation>Hyperfocal distance</translation>
+    </message>
+    <message>
+        <source>Meter</source>
+        <translation>metres</translation>
+    </message>
+    <message>
+        <source>Min Entf. in Metern, Nahgrenze der Schärfentiefe</source>
+        <translation>Near limit in metres, of the depth of field</translation>
+    </message>
+    <message>
+        <source>Nahgrenze</source>
+        <translation>Near limit</translation>
+    </message>
+    <message>
+        <source>Max. Entf. in Metern, Ferngrenze der Schärfentiefe</source>
+        <translation>Far limit in metres, of the depth of field</translation>
+    </message>
+    <message>
+        <source>Ferngrenze</source>
+        <translation>Far limit</translation>
+    </message>
+    <message>
+        <source>Entfernung in Metern</source>
+        <translation>Distance in metres</translation>
+    </message>
+    <message>
+        <source>Entfernung</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>Brennweite in Millimetern</source>
+        <translation>Focal len. in millimetres, focal length</translation>
+    </message>
+    <message>
+        <source>Brennweite</source>
+        <translation>Focal length</translation>
+    </message>
+    <message>
+        <source>Vergrößerung, Objekt zu Bild</source>
+        <translation>Repro. ratio 1 to, object to image</translation>
+    </message>
+    <message>
+        <source>Vergrößerung</source>
+        <translation>Reproduction ratio</translation>
+    </message>
+    <message>
+        <source>Blende</source>
+        <translation>Aperture</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <extracomment>The decimal mark speech reads in a number of the window.</extracomment>
+        <translation>.</translation>
+    </message>
 </context>
 </TS>

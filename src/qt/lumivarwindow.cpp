@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "lumivarwindow.h"
 
+#include "boxaccessible.h"
 #include "contrast.h"
 #include "errorbox.h"
 #include "presets.h"
 #include "ui_lumivarwindow.h"
 #include "windowfont.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -23,6 +25,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -86,18 +89,26 @@ QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
 LumivarWindow::LumivarWindow(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::LumivarForm>()) {
     LoadWindowFont();
+    InstallBoxAccessibility();
     ui_->setupUi(this);
     // A fixed thin frame with system menu, minimize and close: no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    // Labels size themselves to their caption in the window's font, and each
-    // box is announced by the caption of its label.
+    // Labels size themselves to their caption in the window's font. Each box
+    // is announced by its caption's words with the unit in words: speech
+    // reads "[mm]" as brackets, and voice control finds the box by the
+    // words on screen.
+    // A screen reader names a box by the label that labels it, so the label
+    // gets the same name; its caption stays as it is.
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         label->adjustSize();
-        if (QWidget* box = label->buddy())
-            box->setAccessibleName(label->text());
+        if (QWidget* box = label->buddy()) {
+            const QString name = speechOf(box->objectName()).name;
+            box->setAccessibleName(name);
+            label->setAccessibleName(name);
+        }
     }
     for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         button->setAccessibleName(button->text());
@@ -139,6 +150,42 @@ LumivarWindow::LumivarWindow(QWidget* parent)
     copy->setShortcutContext(Qt::WindowShortcut);
     addAction(copy);
     connect(copy, &QAction::triggered, this, [this] { copySelectedResult(); });
+
+    // The results without the mouse: the result boxes take no focus, so two
+    // keys of the window copy them all and read them out.
+    auto* copyResults = new QAction(this);
+    copyResults->setObjectName(QStringLiteral("CopyResults"));
+    copyResults->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyResults->setShortcutContext(Qt::WindowShortcut);
+    addAction(copyResults);
+    connect(copyResults, &QAction::triggered, this, [this] {
+        const QString results = resultsAsText();
+        if (results.isEmpty()) {
+            announce(tr("Keine Ergebnisse"));
+            return;
+        }
+        QGuiApplication::clipboard()->setText(results);
+        announce(tr("Ergebnisse kopiert"));
+    });
+    auto* readResults = new QAction(this);
+    readResults->setObjectName(QStringLiteral("ReadResults"));
+    readResults->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    readResults->setShortcutContext(Qt::WindowShortcut);
+    addAction(readResults);
+    connect(readResults, &QAction::triggered, this, [this] {
+        const QString results = resultsSpoken();
+        announce(results.isEmpty() ? tr("Keine Ergebnisse") : results);
+    });
+
+    // Changed values are announced once the user pauses, not at every key.
+    announceTimer_ = new QTimer(this);
+    announceTimer_->setSingleShot(true);
+    announceTimer_->setInterval(kAnnouncePauseMs);
+    connect(announceTimer_, &QTimer::timeout, this, &LumivarWindow::announceChanges);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    announcer_ = new Announcer(this);
+#endif
+    rememberShown();
 
     form_.SetObserver(this);
     form_.SetFaultHandler(ShowFault);
@@ -215,6 +262,10 @@ void LumivarWindow::takeUserEdit(TEdit& edit, QLineEdit* box) {
     // The form holds the text as UTF-8: a lone surrogate that Qt dropped or
     // replaced on the way is not in it, and the box must not show it either.
     showFormText(edit, box, true);
+    // What the user typed needs no announcement, also once they have left
+    // the box; a new state of it does.
+    QString& announced = announced_[&edit];
+    announced = box->text() + QChar(0x1f) + announced.section(QChar(0x1f), 1);
 }
 
 // Qt raises textEdited before textChanged, so a user's edit has reached the
@@ -270,11 +321,141 @@ QString LumivarWindow::stateOf(const TEdit& edit) const {
 
 void LumivarWindow::describe(const TEdit& edit) {
     QLineEdit* box = boxOf(edit);
+    if (!box)
+        return;
     const QString description = stateOf(edit);
+    box->setProperty(kStateProperty, description);
+    // Orca's flat review reads a text without a letter or digit by the
+    // box's name: while the far limit shows infinity, its name says so.
+    QString name = speechOf(box->objectName()).name;
+    if (!edit.Enabled() && edit.Text() == kInfinityText)
+        name += QLatin1String(", ") + tr("unendlich");
+    if (box->accessibleName() != name)
+        box->setAccessibleName(name);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // A new description raises QAccessible::DescriptionChanged, which
-    // screen readers listen to.
-    if (box && box->accessibleDescription() != description)
+    // screen readers listen to. Before Qt 6.8 that event carries the wrong
+    // value (boxaccessible.h); the box's interface reads the property and the
+    // change is announced.
+    if (box->accessibleDescription() != description)
         box->setAccessibleDescription(description);
+#endif
+}
+
+LumivarWindow::Speech LumivarWindow::speechOf(const QString& box) const {
+    if (box == QLatin1String("EditObjektGroesse"))
+        return {tr("Objektgröße in Millimetern"), tr("Objektgröße"), tr("Millimeter")};
+    if (box == QLatin1String("EditBildGroesse"))
+        return {tr("Bildgröße in Millimetern"), tr("Bildgröße"), tr("Millimeter")};
+    if (box == QLatin1String("EditBildwinkel"))
+        return {tr("Bildwinkel in Grad"), tr("Bildwinkel"), tr("Grad")};
+    if (box == QLatin1String("EditHyperfokaleDistanz"))
+        return {tr("Hyp. Entf. in Metern, hyperfokale Distanz"), tr("Hyperfokale Distanz"),
+                tr("Meter")};
+    if (box == QLatin1String("EditMinDistanz"))
+        return {tr("Min Entf. in Metern, Nahgrenze der Schärfentiefe"), tr("Nahgrenze"),
+                tr("Meter")};
+    if (box == QLatin1String("EditMaxDistanz"))
+        return {tr("Max. Entf. in Metern, Ferngrenze der Schärfentiefe"), tr("Ferngrenze"),
+                tr("Meter")};
+    if (box == QLatin1String("EditDistanz"))
+        return {tr("Entfernung in Metern"), tr("Entfernung"), tr("Meter")};
+    if (box == QLatin1String("EditBrennweite"))
+        return {tr("Brennweite in Millimetern"), tr("Brennweite"), tr("Millimeter")};
+    if (box == QLatin1String("EditVergrFaktor"))
+        return {tr("Vergrößerung, Objekt zu Bild"), tr("Vergrößerung"), QString()};
+    if (box == QLatin1String("EditBlende"))
+        return {tr("Blende"), tr("Blende"), QString()};
+    return {box, box, QString()};
+}
+
+// "Hyperfokale Distanz 10,883 Meter", "Ferngrenze unendlich", "Vergrößerung
+// keine Lösung": the number with the decimal mark of the window's language,
+// which speech reads as one number.
+QString LumivarWindow::spokenValue(const TEdit& edit) const {
+    const QLineEdit* box = boxOf(edit);
+    const Speech speech = speechOf(box ? box->objectName() : ToQString(edit.Name()));
+    if (edit.Color() == TColor::clNoSolution)
+        return speech.brief + QLatin1Char(' ') + tr("keine Lösung");
+    if (edit.Text() == kInfinityText)
+        return speech.brief + QLatin1Char(' ') + tr("unendlich");
+    QString value = ToQString(edit.Text());
+    //: The decimal mark speech reads in a number of the window.
+    value.replace(QLatin1Char('.'), tr(","));
+    QString phrase = speech.brief + QLatin1Char(' ') + value;
+    if (!speech.unit.isEmpty())
+        phrase += QLatin1Char(' ') + speech.unit;
+    return phrase;
+}
+
+// The state and text of every box as the last announcement left them.
+void LumivarWindow::rememberShown() {
+    for (const auto& [edit, box] : boxes_)
+        announced_[edit] = box->text() + QChar(0x1f) + stateOf(*edit);
+}
+
+void LumivarWindow::announceChanges() {
+    const QWidget* focused = focusWidget();
+    QStringList phrases;
+    for (const TEdit* edit : form_.Edits()) {
+        const QLineEdit* box = boxOf(*edit);
+        if (!box)
+            continue;
+        const QString state = stateOf(*edit);
+        const QString now = box->text() + QChar(0x1f) + state;
+        const QString before = announced_[edit];
+        if (now == before)
+            continue;
+        if (box == focused) {
+            // The user hears what they type; of their own box only a new
+            // state ("keine Lösung") is news.
+            if (before.section(QChar(0x1f), 1) != state)
+                phrases << speechOf(box->objectName()).brief + QLatin1Char(' ') + state;
+        } else if (!box->text().isEmpty() || edit->Color() == TColor::clNoSolution) {
+            phrases << spokenValue(*edit);
+        }
+    }
+    rememberShown();
+    if (!phrases.isEmpty())
+        announce(phrases.join(QLatin1String(", ")));
+}
+
+void LumivarWindow::announce(const QString& message) {
+    lastAnnouncement_ = message;
+    if (!QAccessible::isActive())
+        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(this, message);
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&event);
+#else
+    announcer_->announce(message);
+#endif
+}
+
+QString LumivarWindow::resultsAsText() const {
+    QStringList lines;
+    for (const TEdit* edit : form_.Edits()) {
+        const QLineEdit* box = boxOf(*edit);
+        if (edit->Enabled() || !box || box->text().isEmpty())
+            continue;
+        QString caption;
+        for (const auto& [label, widget] : labels_)
+            if (widget->buddy() == box)
+                caption = widget->text();
+        lines << caption + QLatin1Char('\t') + box->text();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString LumivarWindow::resultsSpoken() const {
+    QStringList phrases;
+    for (const TEdit* edit : form_.Edits()) {
+        const QLineEdit* box = boxOf(*edit);
+        if (!edit->Enabled() && box && !box->text().isEmpty())
+            phrases << spokenValue(*edit);
+    }
+    return phrases.join(QLatin1String(", "));
 }
 
 // --- Selection and copy -----------------------------------------------------------
@@ -317,12 +498,14 @@ void LumivarWindow::TextChanged(const TEdit& edit) {
     if (box != editedBox_)
         showFormText(edit, box, false);
     describe(edit);
+    announceTimer_->start();
 }
 
 void LumivarWindow::ColorChanged(const TEdit& edit) {
     if (QLineEdit* box = boxOf(edit)) {
         paintBox(box, edit.Color());
         describe(edit);
+        announceTimer_->start();
     }
 }
 
@@ -340,8 +523,10 @@ void LumivarWindow::BoldChanged(const TLabel& label) {
     font.setBold(label.Bold());
     widget->setFont(font);
     widget->adjustSize();
-    if (const TEdit* edit = editOf(widget->buddy()))
+    if (const TEdit* edit = editOf(widget->buddy())) {
         describe(*edit);
+        announceTimer_->start();
+    }
 }
 
 void LumivarWindow::paintBox(QLineEdit* box, TColor color) {
@@ -434,6 +619,9 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
         return QWidget::eventFilter(watched, event);
+    // A box's caret events wait for its focus event (boxaccessible.h).
+    if (event->type() == QEvent::FocusIn)
+        CaretAfterFocus(box);
     // Qt selects a word, which ends at the point or the sign; the whole
     // number is meant. Qt's own handling runs first (it times a triple
     // click), then the selection widens.

@@ -20,12 +20,15 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class LumivarForm;
 }
 
 namespace lumivar {
+
+class Announcer;
 
 class LumivarWindow : public QWidget, private FormObserver {
     Q_OBJECT
@@ -47,6 +50,19 @@ public:
     // selection (the whole text when nothing is selected), "Alles auswählen"
     // selects the whole text.
     QMenu* resultMenu(QLineEdit* box);
+
+    // For a screen reader, without the mouse: the four results as text, one
+    // "caption<TAB>value" line each (copied by Ctrl+Shift+C), and spoken
+    // (Ctrl+Shift+R) as "name value unit" phrases.
+    QString resultsAsText() const;
+    QString resultsSpoken() const;
+
+    // What the window said to assistive technology last (announce()).
+    QString lastAnnouncement() const { return lastAnnouncement_; }
+
+    // How long the window waits after the last change before it announces
+    // the changed values.
+    static constexpr int kAnnouncePauseMs = 1000;
 
 signals:
     // ButtonLanguage was clicked, with its caption; the button is disabled
@@ -83,6 +99,22 @@ private:
     QString stateOf(const TEdit& edit) const;
     void describe(const TEdit& edit);
 
+    // How speech names a box: its accessible name (the caption's words
+    // first, then the unit in words), the short name and the unit word of
+    // an announcement ("Hyperfokale Distanz 10,883 Meter").
+    struct Speech {
+        QString name;
+        QString brief;
+        QString unit;
+    };
+    Speech speechOf(const QString& box) const;
+    QString spokenValue(const TEdit& edit) const;
+    // After a pause: the values that changed since the last announcement,
+    // politely, once (the focused box by its state alone).
+    void announceChanges();
+    void rememberShown();
+    void announce(const QString& message);
+
     // Keyboard copy of a result selected with the mouse: false when no result
     // box holds a selection.
     bool copySelectedResult();
@@ -101,6 +133,11 @@ private:
     QMenu* resultMenu_ = nullptr;
     QLineEdit* resultBox_ = nullptr; // the result box whose menu was opened last
     QLineEdit* editedBox_ = nullptr; // the box whose edit the form is taking
+    // Text and state of each box when the changes were last announced.
+    std::map<const TEdit*, QString> announced_;
+    QTimer* announceTimer_ = nullptr;
+    Announcer* announcer_ = nullptr; // Qt before 6.8: no announcement event
+    QString lastAnnouncement_;
 };
 
 } // namespace lumivar
