@@ -429,8 +429,8 @@
         <translation>Focal length</translation>
     </message>
     <message>
-        <source>Vergrößerung, Objekt zu Bild</source>
-        <translation>Repro. ratio 1 to, object to image</translation>
+        <source>Vergrößerung 1 zu</source>
+        <translation>Repro. ratio 1 to</translation>
     </message>
     <message>
         <source>Vergrößerung</source>

@@ -363,7 +363,7 @@ LumivarWindow::Speech LumivarWindow::speechOf(const QString& box) const {
     if (box == QLatin1String("EditBrennweite"))
         return {tr("Brennweite in Millimetern"), tr("Brennweite"), tr("Millimeter")};
     if (box == QLatin1String("EditVergrFaktor"))
-        return {tr("Vergrößerung, Objekt zu Bild"), tr("Vergrößerung"), QString()};
+        return {tr("Vergrößerung 1 zu"), tr("Vergrößerung"), QString()};
     if (box == QLatin1String("EditBlende"))
         return {tr("Blende"), tr("Blende"), QString()};
     return {box, box, QString()};

@@ -12,7 +12,8 @@ focusable); every button its caption, the two "Berechnen" buttons told apart
 by their descriptions; every box its state as its description. Then selects
 a result with the mouse and pastes it with a middle click into an input box:
 the X primary selection carries it. Then a distance without a solution: the
-factor's description says so, announced by a description-change event. Last,
+factor's description says so, and the events a screen reader gets carry the
+news as text (checked on the events, not on the object afterwards). Last,
 writes through the accessibility interface: a result box keeps its text, a
 write into Blende is taken like typing. Roles are matched by their Atspi.Role
 value, whose names differ between at-spi versions. Prints the tree and exits
@@ -32,30 +33,34 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 EXPECTED = {  # accessible name -> text after the typical input
-    "Objektgröße [mm]": "",
-    "Bildgröße [mm]": "43.27",
-    "Bildwinkel": "46.80",
-    "Hyp. Entf. [m]": "10.883",
-    "Min Entf. [m]": "3.437",
-    "Entfernung [m]": "5",
-    "Brennweite [mm]": "50",
-    "Vergrößerung": "97.99",
+    "Objektgröße in Millimetern": "",
+    "Bildgröße in Millimetern": "43.27",
+    "Bildwinkel in Grad": "46.80",
+    "Hyp. Entf. in Metern, hyperfokale Distanz": "10.883",
+    "Min Entf. in Metern, Nahgrenze der Schärfentiefe": "3.437",
+    "Entfernung in Metern": "5",
+    "Brennweite in Millimetern": "50",
+    "Vergrößerung 1 zu": "97.99",
     "Blende": "8",
-    "Max. Entf. [m]": "9.171",
+    "Max. Entf. in Metern, Ferngrenze der Schärfentiefe": "9.171",
 }
-RESULTS = {"Bildwinkel", "Hyp. Entf. [m]", "Min Entf. [m]", "Max. Entf. [m]"}
+RESULTS = {"Bildwinkel in Grad", "Hyp. Entf. in Metern, hyperfokale Distanz",
+           "Min Entf. in Metern, Nahgrenze der Schärfentiefe",
+           "Max. Entf. in Metern, Ferngrenze der Schärfentiefe"}
 BUTTONS = ["Berechnen", "Berechnen", "English", "Neustart"]
 BUTTON_DESCRIPTIONS = {
     "Berechnet die Entfernung aus Vergrößerung und Brennweite",
     "Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße",
 }
 DESCRIPTIONS = {  # accessible name -> description after the typical input
-    "Objektgröße [mm]": "Eingabe",
-    "Entfernung [m]": "Eingabe",
-    "Vergrößerung": "berechnet, folgt der Brennweite",
-    "Hyp. Entf. [m]": "berechnet",
+    "Objektgröße in Millimetern": "Eingabe",
+    "Entfernung in Metern": "Eingabe",
+    "Vergrößerung 1 zu": "berechnet, folgt der Brennweite",
+    "Hyp. Entf. in Metern, hyperfokale Distanz": "berechnet",
 }
 NO_SOLUTION = "keine Lösung, folgt der Brennweite"
+# What the window announces of it once the user pauses.
+NO_SOLUTION_SPOKEN = "Vergrößerung keine Lösung"
 
 # Line edits are "text" in older at-spi, "entry" where Qt reports single-line
 # editors as such; buttons are "push button" before at-spi 2.56, "button" after.
@@ -136,34 +141,54 @@ def shows_expected(app):
 
 def no_solution(s, boxes):
     """A distance too short for the focal length: the factor's description
-    turns to "no solution", and a screen reader hears of it by an event."""
-    factor = boxes["Vergrößerung"]
-    heard = []
+    turns to "no solution", and a screen reader hears of it by an event that
+    carries the news itself: a description change with the new text, or the
+    window's announcement (Qt 6.8's announcement event; before, a
+    notification that shows itself with the message as its name). An event
+    that carries anything but text, as Qt 6.4's description change does, is
+    a fault: Orca rejects it with an error."""
+    factor = boxes["Vergrößerung 1 zu"]
+    carried, announced = [], []
 
     def on_event(event):
-        if event.source is not None and event.source.get_name() == "Vergrößerung":
-            heard.append(factor.get_description())
+        if event.type.startswith("object:property-change:accessible-description"):
+            carried.append(event.any_data)
+        elif event.type.startswith("object:announcement"):
+            announced.append(str(event.any_data))
+        elif event.source is not None and event.source.get_role() == Atspi.Role.NOTIFICATION \
+                and event.detail1 == 1:
+            announced.append(event.source.get_name())
 
+    kinds = ["object:property-change:accessible-description", "object:announcement",
+             "object:state-changed:showing"]
     listener = Atspi.EventListener.new(on_event)
-    listener.register("object:property-change:accessible-description")
+    for kind in kinds:
+        listener.register(kind)
     try:
-        Atspi.Component.grab_focus(boxes["Entfernung [m]"])
+        Atspi.Component.grab_focus(boxes["Entfernung in Metern"])
         s.x("xdotool", "key", "ctrl+a", check=True)
         s.x("xdotool", "type", "0.1", check=True)
-        wait_for(lambda: NO_SOLUTION in heard)
+        wait_for(lambda: any(NO_SOLUTION_SPOKEN in text for text in announced))
     finally:
-        listener.deregister("object:property-change:accessible-description")
+        for kind in kinds:
+            listener.deregister(kind)
     described = factor.get_description()
-    print(f"distance 0.1: the factor is described as {described!r}; events heard {heard}")
-    s.check(described == NO_SOLUTION and NO_SOLUTION in heard,
-            f"expected the description {NO_SOLUTION!r} and its change event")
+    print(f"distance 0.1: the factor is described as {described!r}; description events "
+          f"carried {carried}; announced {announced}")
+    s.check(described == NO_SOLUTION, f"expected the description {NO_SOLUTION!r}")
+    s.check(all(isinstance(value, str) for value in carried),
+            f"a description-change event carried something else than text: {carried}")
+    s.check(any(NO_SOLUTION_SPOKEN in text for text in announced),
+            f"no announcement of {NO_SOLUTION_SPOKEN!r}: {announced}")
+    s.check(sum(NO_SOLUTION_SPOKEN in text for text in announced) == 1,
+            f"announced more than once: {announced}")
 
 
 def accessible_writes(s, boxes):
     """set_text_contents into a result box and into Blende: the result keeps
     the form's text; Blende takes the write like typing, and the hyperfocal
     distance follows it (f/2 at 50 mm with the 43.27 mm diagonal)."""
-    hyperfocal, blende = boxes["Hyp. Entf. [m]"], boxes["Blende"]
+    hyperfocal, blende = boxes["Hyp. Entf. in Metern, hyperfokale Distanz"], boxes["Blende"]
     before = text_of(hyperfocal)
     Atspi.EditableText.set_text_contents(hyperfocal, "999 TYPED INTO RESULT")
     wait_for(lambda: False, timeout=1)  # the moment a wrong text would show
@@ -242,7 +267,7 @@ def test(s):
     e2e.wait_until(lambda: shows_expected(app), timeout=WAIT, interval=0.2)
 
     boxes = check_tree(s, app)
-    paste_a_result(s, boxes, "Hyp. Entf. [m]", "Objektgröße [mm]")
+    paste_a_result(s, boxes, "Hyp. Entf. in Metern, hyperfokale Distanz", "Objektgröße in Millimetern")
     if not s.failures:
         no_solution(s, boxes)
         accessible_writes(s, boxes)

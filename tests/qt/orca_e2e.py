@@ -46,9 +46,9 @@ LANGUAGES = {
         "image": ["Bildgröße in Millimetern", "Eingabe"],
         "distance": ["Entfernung in Metern", "Eingabe"],
         "focal": ["Brennweite in Millimetern", "Eingabe"],
-        "factor": ["Vergrößerung", "Eingabe"],
+        "factor": ["Vergrößerung 1 zu", "Eingabe"],
         "blende": ["Blende", "Eingabe"],
-        "hyperfocal": ["Bildwinkel 46,80 Grad", "Hyperfokale Distanz 10,883 Meter"],
+        "hyperfocal": ["Hyperfokale Distanz 10,883 Meter"],
         "results": ["Nahgrenze 3,437 Meter", "Ferngrenze 9,171 Meter", "Vergrößerung 97,99"],
         "focal filled": ["Brennweite in Millimetern", "50", "Eingabe"],
         "distance filled": ["Entfernung in Metern", "5", "Eingabe"],
@@ -57,9 +57,9 @@ LANGUAGES = {
         "no solution": ["Vergrößerung keine Lösung"],
         "read results": ["Bildwinkel 46,80 Grad", "Hyperfokale Distanz 10,883 Meter",
                          "Ferngrenze unendlich"],
-        "review": ["Hyp. Entf. in Metern, hyperfokale Distanz 10.883",
+        "review": ["Vergrößerung 1 zu 218.00", "Hyp. Entf. in Metern, hyperfokale Distanz 10.883",
                    "Min Entf. in Metern, Nahgrenze der Schärfentiefe 5.483",
-                   "Max. Entf. in Metern, Ferngrenze der Schärfentiefe"],
+                   "Max. Entf. in Metern, Ferngrenze der Schärfentiefe, unendlich"],
     },
     "English": {
         "LANG": "en_US.UTF-8",
@@ -67,9 +67,9 @@ LANGUAGES = {
         "image": ["Image size in millimetres", "input"],
         "distance": ["Distance in metres", "input"],
         "focal": ["Focal len. in millimetres", "input"],
-        "factor": ["Repro. ratio", "input"],
+        "factor": ["Repro. ratio 1 to", "input"],
         "blende": ["Aperture", "input"],
-        "hyperfocal": ["Angle of view 46.80 degrees", "Hyperfocal distance 10.883 metres"],
+        "hyperfocal": ["Hyperfocal distance 10.883 metres"],
         "results": ["Near limit 3.437 metres", "Far limit 9.171 metres",
                     "Reproduction ratio 97.99"],
         "focal filled": ["Focal len. in millimetres", "50", "input"],
@@ -79,9 +79,9 @@ LANGUAGES = {
         "no solution": ["Reproduction ratio no solution"],
         "read results": ["Angle of view 46.80 degrees", "Hyperfocal distance 10.883 metres",
                          "Far limit infinity"],
-        "review": ["Hyperfocal in metres, hyperfocal distance 10.883",
+        "review": ["Repro. ratio 1 to 218.00", "Hyperfocal in metres, hyperfocal distance 10.883",
                    "Near limit in metres, of the depth of field 5.483",
-                   "Far limit in metres, of the depth of field"],
+                   "Far limit in metres, of the depth of field, infinity"],
     },
 }
 
@@ -235,12 +235,12 @@ def run_language(s, program, language, speechd):
     step(s, orca, f"{language}, distance 11 again", [["key", "ctrl+a"], type_text("11")],
          texts["infinity"], settle=2)
     step(s, orca, f"{language}, Ctrl+Shift+R", [["key", "ctrl+shift+r"]], texts["read results"])
-    mark = len(orca.spoken())
-    for key in ["KP_Up"] + ["KP_Prior"] * 4:
+    start = len(orca.spoken())
+    for key in ["KP_Up"] + ["KP_Prior"] * 6:
         s.x("xdotool", "key", key, check=True)
         time.sleep(2)  # each line read out before the next key cuts it short
-    review = "".join(orca.spoken(mark))
-    print(f"{language}, flat review: {' | '.join(orca.spoken(mark))!r}", flush=True)
+    review = "".join(orca.spoken(start))
+    print(f"{language}, flat review: {' | '.join(orca.spoken(start))!r}", flush=True)
     for text in texts["review"]:
         s.check(text in review, f"{language}, flat review: no {text!r} in {review!r}")
     s.close_window(window)

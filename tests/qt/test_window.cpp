@@ -294,14 +294,26 @@ private slots:
         QVERIFY(!shown.contains('&'));
         QAccessibleInterface* named =
             QAccessible::queryAccessibleInterface(labels.isEmpty() ? widget : box(labels));
-        if (!labels.isEmpty() || qobject_cast<QPushButton*>(widget))
+        if (qobject_cast<QPushButton*>(widget))
             QCOMPARE(named->text(QAccessible::Name), caption);
+        // A box's name begins with its caption's words (voice control finds
+        // it by them) and says the unit in words, never in brackets.
+        if (!labels.isEmpty()) {
+            const QString words = caption.section(" [", 0, 0);
+            const QString name = named->text(QAccessible::Name);
+            QVERIFY2(name.startsWith(words), qPrintable(name));
+            QVERIFY2(!name.contains('['), qPrintable(name));
+            if (caption.endsWith("[mm]"))
+                QVERIFY2(name.contains("in Millimetern"), qPrintable(name));
+            if (caption.endsWith("[m]"))
+                QVERIFY2(name.contains("in Metern"), qPrintable(name));
+        }
     }
 
     void resultBoxesStayReadableToAssistiveTechnology() {
         run("EditBildGroesse=36; EditBrennweite=50");
         QAccessibleInterface* angle = QAccessible::queryAccessibleInterface(box("EditBildwinkel"));
-        QCOMPARE(angle->text(QAccessible::Name), QString("Bildwinkel"));
+        QCOMPARE(angle->text(QAccessible::Name), QString("Bildwinkel in Grad"));
         QCOMPARE(angle->text(QAccessible::Value), QString("39.60"));
         QVERIFY(angle->state().readOnly);
         QVERIFY(!angle->state().disabled);
