@@ -422,6 +422,7 @@ void LumivarWindow::announceChanges() {
 
 void LumivarWindow::announce(const QString& message) {
     lastAnnouncement_ = message;
+    emit announced(message);
     if (!QAccessible::isActive())
         return;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -440,9 +441,9 @@ QString LumivarWindow::resultsAsText() const {
         if (edit->Enabled() || !box || box->text().isEmpty())
             continue;
         QString caption;
-        for (const auto& [label, widget] : labels_)
-            if (widget->buddy() == box)
-                caption = widget->text();
+        for (const QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == box)
+                caption = label->text();
         lines << caption + QLatin1Char('\t') + box->text();
     }
     return lines.join(QLatin1Char('\n'));

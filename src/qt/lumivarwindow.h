@@ -70,6 +70,9 @@ signals:
     // without a connection the button does nothing.
     void languageButtonClicked(const QString& caption);
 
+    // The window told assistive technology this message (announce()).
+    void announced(const QString& message);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

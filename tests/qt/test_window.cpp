@@ -1205,6 +1205,90 @@ private slots:
         }
         QApplication::setFont(QFont(), "QMenu");
     }
+
+    // --- What a screen reader is told without being asked ---------------------
+
+    void announcementsAfterAPause_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("heard");     // phrases the announcement holds, "|" between
+        QTest::addColumn<QString>("notHeard");  // words it must not hold
+        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        // clang-format off
+        QTest::newRow("typical") << false << overview << "Bildgröße 43,27 Millimeter|Bildwinkel 46,80 Grad|Hyperfokale Distanz 10,883 Meter|Nahgrenze 3,437 Meter|Ferngrenze 9,171 Meter|Vergrößerung 97,99" << "Brennweite|Blende|Entfernung";
+        QTest::newRow("English") << true << overview << "Image size 43.27 millimetres|Angle of view 46.80 degrees|Hyperfocal distance 10.883 metres|Near limit 3.437 metres|Far limit 9.171 metres|Reproduction ratio 97.99" << "Focal|Aperture|Distance";
+        QTest::newRow("infinity") << false << overview + "; EditDistanz=11" << "Ferngrenze unendlich|Nahgrenze 5,483 Meter" << "∞";
+        QTest::newRow("English infinity") << true << overview + "; EditDistanz=11" << "Far limit infinity" << "∞";
+        QTest::newRow("no solution") << false << "EditBrennweite=50; EditDistanz=0.1" << "Vergrößerung keine Lösung" << "Entfernung";
+        QTest::newRow("English no solution") << true << "EditBrennweite=50; EditDistanz=0.1" << "Reproduction ratio no solution" << "Distance";
+        // clang-format on
+    }
+    // Once the user pauses, the values that changed are announced once, in
+    // one short message; what the user typed is not repeated.
+    void announcementsAfterAPause() {
+        QFETCH(bool, english);
+        QFETCH(QString, steps);
+        QFETCH(QString, heard);
+        QFETCH(QString, notHeard);
+        QTranslator translator;
+        if (english)
+            showEnglish(translator);
+        QSignalSpy announced(window.get(), &LumivarWindow::announced);
+        run(steps);
+        QCOMPARE(announced.count(), 0); // typing goes on: nothing yet
+        QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 5 * LumivarWindow::kAnnouncePauseMs);
+        QTest::qWait(2 * LumivarWindow::kAnnouncePauseMs);
+        QCOMPARE(announced.count(), 1); // once
+        const QString message = announced.first().first().toString();
+        const QStringList phrases = message.split(", ");
+        for (const QString& phrase : heard.split('|'))
+            QVERIFY2(phrases.contains(phrase), qPrintable(message));
+        for (const QString& word : notHeard.split('|'))
+            QVERIFY2(!message.contains(word), qPrintable(message));
+        if (english) {
+            QCoreApplication::removeTranslator(&translator);
+            window.reset();
+        }
+    }
+
+    // Of the box the user types in, only a new state is news: the derived
+    // factor that the user overwrites turns to input.
+    void focusedBoxStateIsAnnounced() {
+        QSignalSpy announced(window.get(), &LumivarWindow::announced);
+        run("EditBrennweite=50; EditDistanz=5");
+        QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 5 * LumivarWindow::kAnnouncePauseMs);
+        QVERIFY2(announced.last().first().toString().contains("Vergrößerung 97,99"),
+                 qPrintable(announced.last().first().toString()));
+        run("EditVergrFaktor=10");
+        QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 2, 5 * LumivarWindow::kAnnouncePauseMs);
+        const QStringList phrases = announced.last().first().toString().split(", ");
+        QVERIFY2(phrases.contains("Vergrößerung Eingabe"), qPrintable(phrases.join(" | ")));
+        QVERIFY2(!phrases.join(' ').contains("Vergrößerung 10"), qPrintable(phrases.join(" | ")));
+    }
+
+    // The results without the mouse: Ctrl+Shift+C copies them with their
+    // captions, Ctrl+Shift+R reads them out; the focus stays where it was.
+    void resultsFromTheKeyboard() {
+        QSignalSpy announced(window.get(), &LumivarWindow::announced);
+        QTest::keyClick(box("EditObjektGroesse"), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.last().first().toString(), QString("Keine Ergebnisse"));
+        run("@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=11");
+        QLineEdit* focused = box("EditDistanz");
+        QVERIFY(focused->hasFocus());
+        QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
+        QCOMPARE(copied.size(), 4);
+        for (const char* line : {"Bildwinkel\t46.80", "Hyp. Entf. [m]\t10.883", "Min Entf. [m]\t5.483",
+                                 "Max. Entf. [m]\t∞"})
+            QVERIFY2(copied.contains(QString::fromUtf8(line)), qPrintable(copied.join(" | ")));
+        QTest::keyClick(focused, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(announced.last().first().toString(),
+                 QString("Bildwinkel 46,80 Grad, Hyperfokale Distanz 10,883 Meter, Nahgrenze "
+                         "5,483 Meter, Ferngrenze unendlich"));
+        QVERIFY(focused->hasFocus());
+        QCOMPARE(focused->text(), QString("11"));
+    }
 };
 
 int main(int argc, char* argv[]) {
