@@ -231,8 +231,8 @@ void CaretAfterFocus(QWidget*) {}
 
 #endif
 
+// No object name: it is no control of the window's description.
 Announcer::Announcer(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Announcer"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);
