@@ -91,11 +91,14 @@ public:
     QRect characterRect(int offset) const override {
         // Left-aligned text in the frame's contents, as QLineEdit lays it
         // out; the boxes are wide enough never to scroll their numbers.
+        QLineEdit* edit = box();
+        const QStyle* style = edit->style();
         QStyleOptionFrame option;
-        option.initFrom(box());
-        option.lineWidth = box()->hasFrame() ? box()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box()) : 0;
-        const QRect contents = box()->style()->subElementRect(QStyle::SE_LineEditContents, &option, box())
-                                   .marginsRemoved(box()->textMargins());
+        option.initFrom(edit);
+        if (edit->hasFrame())
+            option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                                   .marginsRemoved(edit->textMargins());
         const QFontMetrics metrics(box()->font());
         const QString text = box()->text();
         const int x = contents.left() + 2 + metrics.horizontalAdvance(text.left(offset));

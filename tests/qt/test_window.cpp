@@ -1211,8 +1211,8 @@ private slots:
     void announcementsAfterAPause_data() {
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("steps");
-        QTest::addColumn<QString>("heard");     // phrases the announcement holds, "|" between
-        QTest::addColumn<QString>("notHeard");  // words it must not hold
+        QTest::addColumn<QString>("heard");    // phrases the announcement holds, "|" between
+        QTest::addColumn<QString>("notHeard"); // words it must not hold
         const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
         // clang-format off
         QTest::newRow("typical") << false << overview << "Bildgröße 43,27 Millimeter|Bildwinkel 46,80 Grad|Hyperfokale Distanz 10,883 Meter|Nahgrenze 3,437 Meter|Ferngrenze 9,171 Meter|Vergrößerung 97,99" << "Brennweite|Blende|Entfernung";
@@ -1270,7 +1270,8 @@ private slots:
     // captions, Ctrl+Shift+R reads them out; the focus stays where it was.
     void resultsFromTheKeyboard() {
         QSignalSpy announced(window.get(), &LumivarWindow::announced);
-        QTest::keyClick(box("EditObjektGroesse"), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(box("EditObjektGroesse"), Qt::Key_R,
+                        Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.last().first().toString(), QString("Keine Ergebnisse"));
         run("@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=11");
@@ -1279,8 +1280,8 @@ private slots:
         QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
         QCOMPARE(copied.size(), 4);
-        for (const char* line : {"Bildwinkel\t46.80", "Hyp. Entf. [m]\t10.883", "Min Entf. [m]\t5.483",
-                                 "Max. Entf. [m]\t∞"})
+        for (const char* line : {"Bildwinkel\t46.80", "Hyp. Entf. [m]\t10.883",
+                                 "Min Entf. [m]\t5.483", "Max. Entf. [m]\t∞"})
             QVERIFY2(copied.contains(QString::fromUtf8(line)), qPrintable(copied.join(" | ")));
         QTest::keyClick(focused, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(announced.last().first().toString(),
