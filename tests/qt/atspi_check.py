@@ -267,7 +267,8 @@ def test(s):
     e2e.wait_until(lambda: shows_expected(app), timeout=WAIT, interval=0.2)
 
     boxes = check_tree(s, app)
-    paste_a_result(s, boxes, "Hyp. Entf. in Metern, hyperfokale Distanz", "Objektgröße in Millimetern")
+    paste_a_result(s, boxes, "Hyp. Entf. in Metern, hyperfokale Distanz",
+                   "Objektgröße in Millimetern")
     if not s.failures:
         no_solution(s, boxes)
         accessible_writes(s, boxes)
