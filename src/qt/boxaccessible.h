@@ -14,13 +14,14 @@
 //    change of state itself (Announcer).
 //  - Qt has no announcement event; a notification that shows itself is
 //    what Orca speaks of an object that has no focus (Announcer).
-//
 //  - Qt sends a box's focus event only after the box has handled its
 //    focus-in, whose caret and selection events go first; Orca takes the
 //    caret event's object as its focus without a word and the focus event
 //    as old news, so a Tab into a box is silent (CaretAfterFocus).
 //
-// Newer Qt keeps its own interfaces and order: both functions do nothing there.
+// From Qt 6.8 on (Debian 13's Qt), whose bridge sends the new description
+// with its event and which has an announcement event, Qt's own interfaces
+// and order stay: the two functions below do nothing there.
 #pragma once
 
 #include <QString>
