@@ -54,6 +54,8 @@ LANGUAGES = {
         "distance filled": ["Entfernung in Metern", "5", "Eingabe"],
         "factor filled": ["Vergrößerung", "97.99", "berechnet, folgt der Brennweite"],
         "infinity": ["Ferngrenze unendlich"],
+        "factor derived": ["Vergrößerung 1 zu", "218.00", "berechnet, folgt der Brennweite"],
+        "factor typed": ["Vergrößerung Eingabe"],
         "no solution": ["Vergrößerung keine Lösung"],
         "read results": ["Bildwinkel 46,80 Grad", "Hyperfokale Distanz 10,883 Meter",
                          "Ferngrenze unendlich"],
@@ -76,6 +78,8 @@ LANGUAGES = {
         "distance filled": ["Distance in metres", "5", "input"],
         "factor filled": ["Repro. ratio", "97.99", "derived, follows the focal length"],
         "infinity": ["Far limit infinity"],
+        "factor derived": ["Repro. ratio 1 to", "218.00", "derived, follows the focal length"],
+        "factor typed": ["Reproduction ratio input"],
         "no solution": ["Reproduction ratio no solution"],
         "read results": ["Angle of view 46.80 degrees", "Hyperfocal distance 10.883 metres",
                          "Far limit infinity"],
@@ -243,6 +247,12 @@ def run_language(s, program, language, speechd):
     print(f"{language}, flat review: {' | '.join(orca.spoken(start))!r}", flush=True)
     for text in texts["review"]:
         s.check(text in review, f"{language}, flat review: no {text!r} in {review!r}")
+    # The focused box's own state changes: the derived factor, overwritten,
+    # turns to input. Orca hears it, and logs no error for the event.
+    step(s, orca, f"{language}, Tab into the derived factor again", [["key", "Tab", "Tab"]],
+         texts["factor derived"])
+    step(s, orca, f"{language}, typing into the factor", [type_text("10")],
+         texts["factor typed"], settle=2)
     s.close_window(window)
     s.check(s.exit_code(proc) == 0, f"{language}: the program did not end with 0")
     orca.stop()
