@@ -81,7 +81,7 @@ QString StoreReason(const LanguageError& error) {
 // The store's path and reason, as "path: reason" (no path when there is none).
 QString StoreFailure(const LanguageError& error) {
     return error.path.empty() ? StoreReason(error)
-                              : Lumivar::tr("%1: %2").arg(Path(error.path), StoreReason(error));
+                              : QStringLiteral("%1: %2").arg(Path(error.path), StoreReason(error));
 }
 
 // How the new instance ended before it was ready.
@@ -295,7 +295,8 @@ void LanguageSwitch::readHandshake() {
             heard_.append(buffer, std::size_t(n));
     }
     if (heard_.find("ready\n") != std::string::npos) {
-        stopWatching(); // the new instance runs on by itself
+        child_ = -1; // the new instance runs on by itself
+        stopWatching();
         finish({});
     } else if (n == 0) {
         readyNotifier_->setEnabled(false); // closed unready: its end will tell
