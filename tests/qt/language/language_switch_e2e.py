@@ -37,6 +37,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True
@@ -419,6 +420,33 @@ def faults(run, s):
             e2e.fail(f"{sig.name}: the new instance was left behind")
         s.check(run.store_bytes() == before, f"{sig.name}: the store was not put back")
         run.stop(pid)
+
+    # The new instance fails while another process holds the store's lock:
+    # the value cannot be put back, and the box says so, and where (look at
+    # the shot).
+    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_STOP": stop,
+                   "ASAN_OPTIONS": asan})
+    window, pid = run.new_window()
+    open(stop, "wb").close()
+    lock = os.open(os.path.dirname(run.store), os.O_RDONLY | os.O_DIRECTORY)
+
+    def hold_lock_and_kill_new_instance():
+        child = e2e.wait_until(lambda: stopped_child(pid), interval=0.1)
+        if child is not None:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            os.kill(child, signal.SIGKILL)
+    helper = threading.Thread(target=hold_lock_and_kill_new_instance)
+    helper.start()
+    try:
+        run.expect_error_box(window, pid, shot("not-put-back"))
+    finally:
+        helper.join()
+        os.close(lock)
+        os.remove(stop)
+    s.check(run.stored(run.value_line), "not put back: ENU is not what the store holds")
+    run.stop(pid)
+    with open(run.store, "wb") as f:
+        f.write(before)
 
     # The program file replaced while it runs (an upgrade renames a new file
     # over it): the switch starts the new file.
