@@ -253,16 +253,10 @@ void LanguageSwitch::startInstance() {
         signalPipe[0] = signalPipe[1] = -1;
     if (signalPipe[0] >= 0) {
         signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-        connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
+        connect(signalNotifier_, &QSocketNotifier::activated, this, [] {
             unsigned char signal = 0;
-            if (::read(signalPipe[0], &signal, 1) != 1)
-                return;
-            const LanguageError result = abandon();
-            if (result.rollback)
-                std::fprintf(stderr, "lumivar: %s\n", qPrintable(LanguageErrorText(result)));
-            // Ends as the signal would have ended it.
-            std::signal(signal, SIG_DFL);
-            std::raise(signal);
+            if (::read(signalPipe[0], &signal, 1) == 1)
+                endBySignal(signal);
         });
         struct sigaction action {};
         action.sa_handler = &LanguageSwitch::handleSignal;
@@ -280,11 +274,15 @@ void LanguageSwitch::handleSignal(int signal) {
 }
 
 void LanguageSwitch::cancelAtExit() {
-    if (waiting == nullptr)
-        return;
-    const LanguageError result = waiting->abandon();
-    if (result.rollback)
-        std::fprintf(stderr, "lumivar: %s\n", qPrintable(LanguageErrorText(result)));
+    if (waiting != nullptr)
+        std::fprintf(stderr, "lumivar: %s\n", qPrintable(LanguageErrorText(waiting->abandon())));
+}
+
+void LanguageSwitch::endBySignal(int signal) {
+    cancelAtExit();
+    // Ends as the signal would have ended it.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 void LanguageSwitch::readHandshake() {
@@ -332,6 +330,11 @@ void LanguageSwitch::stopWatching() {
         waiting = nullptr;
         for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
             ::sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+        // A signal that came meanwhile ends the program once the switch is
+        // done or undone.
+        unsigned char signal = 0;
+        if (signalPipe[0] >= 0 && ::read(signalPipe[0], &signal, 1) == 1)
+            pendingSignal_ = signal;
     }
     delete std::exchange(signalNotifier_, nullptr);
 }
@@ -369,6 +372,11 @@ void LanguageSwitch::cancel() {
 
 void LanguageSwitch::finish(LanguageError result) {
     running_ = false;
+    if (pendingSignal_ != 0) {
+        if (result)
+            std::fprintf(stderr, "lumivar: %s\n", qPrintable(LanguageErrorText(result)));
+        std::raise(std::exchange(pendingSignal_, 0));
+    }
     emit finished(result);
 }
 

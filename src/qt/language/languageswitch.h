@@ -85,6 +85,7 @@ private:
     LanguageError writeNow(std::chrono::milliseconds patience);
     static void handleSignal(int signal);
     static void cancelAtExit();
+    static void endBySignal(int signal);
 
     LanguageSwitchSetup setup_;
     bool running_ = false;
@@ -103,6 +104,7 @@ private:
     std::string heard_;
     QSocketNotifier* readyNotifier_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
+    int pendingSignal_ = 0;
     QTimer reaper_;
     QTimer patience_;
 };
