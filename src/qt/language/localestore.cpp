@@ -125,36 +125,28 @@ LanguageError Failed(const std::string& path, int code = errno) {
 // Closes a descriptor when it goes out of scope.
 struct Fd {
     int fd;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    ~Fd() { fd < 0 || ::close(fd); }
 };
 
-// Reads the whole store file (never waiting on a pipe or device).
+// Reads the whole store file: opened without waiting on a pipe or device,
+// then read by Qt.
 LanguageError ReadStore(const std::string& file, std::string& content, struct stat& info) {
     content.clear();
-    const Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0)
-        return Failed(file);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    QFile in;
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ||
+        ::fstat(fd, &info) != 0)
+        return Failed(file, fd < 0 ? errno : EIO);
     if (S_ISDIR(info.st_mode))
         return Failed(file, EISDIR);
     if (!S_ISREG(info.st_mode))
         return {Kind::NotRegularFile, file};
-    if (info.st_size > kMaxStoreSize)
+    const QByteArray bytes = in.read(kMaxStoreSize + 1);
+    if (in.error() != QFileDevice::NoError)
+        return Failed(file, EIO);
+    if (bytes.size() > kMaxStoreSize)
         return Failed(file, EFBIG);
-    char buffer[8192];
-    for (ssize_t n = 0; (n = ::read(fd.fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno != EINTR)
-            return Failed(file);
-        if (n > 0)
-            content.append(buffer, std::size_t(n));
-        if (off_t(content.size()) > kMaxStoreSize)
-            return Failed(file, EFBIG);
-    }
+    content = bytes.toStdString();
     return {};
 }
 
@@ -346,7 +338,7 @@ LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view va
     // One writer at a time: the lock is on the folder, since the file itself
     // is replaced by every write.
     const std::string folder = FolderOf(file);
-    const Fd lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd lock{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (lock.fd < 0)
         return Failed(folder);
     if (const int busy = LockFolder(lock.fd, patience))
