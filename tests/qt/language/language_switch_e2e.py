@@ -15,7 +15,7 @@ the German one where the button is; clicking there stores "DEU" and brings
 back the German window. With LANG=en_US.UTF-8 the first window is English,
 "Deutsch" gives German and "English" there English again; with en_GB.UTF-8
 the first window is English. A program file replaced while it runs (an
-upgrade) restarts into the new file. Last, the faults through the real
+upgrade) is relaunched from the new file. Last, the faults through the real
 button: a config folder that cannot be made, the store's lock held by
 another process, a damaged module, a new instance that dies at start
 (DIEATSTART preloaded, armed once the first window is up), the old instance
