@@ -631,8 +631,11 @@ private slots:
         qApp->installEventFilter(this);
 
         window_ = new LumivarWindow;
-        connect(window_, &LumivarWindow::languageButtonClicked, this,
-                [this] { ++languageClicks_; });
+        // No switch here: it "finishes" at once, so the button stays in play.
+        connect(window_, &LumivarWindow::languageButtonClicked, this, [this] {
+            ++languageClicks_;
+            window_->languageSwitchFinished();
+        });
         // Each preset entry is recorded after the window has acted on it.
         for (QAction* format : window_->presetMenu()->actions())
             for (QAction* item : format->menu()->actions())
