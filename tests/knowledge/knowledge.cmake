@@ -167,6 +167,12 @@ struct Fault {
 inline constexpr Fault kFaults[] = {
 @faults@};
 inline constexpr std::string_view kFaultCaption = @fault_caption@;
+constexpr std::string_view FaultMessage(FaultKind kind) {
+    for (const Fault& fault : kFaults)
+        if (fault.kind == kind)
+            return fault.message;
+    return {};
+}
 
 // The standard scenario: its steps (a preset names its menu item, format and
 // entry; box and text are what the step puts where), the same steps in the

@@ -83,10 +83,8 @@ inline QColor ExpectedBackground(TColor colour, const QPalette& palette) {
 
 // The German message of a fault, as the tests know it.
 inline QString KnownFaultMessage(FaultKind kind) {
-    for (const known::Fault& fault : known::kFaults)
-        if (fault.kind == kind)
-            return QString::fromUtf8(fault.message.data(), qsizetype(fault.message.size()));
-    return {};
+    const std::string_view message = known::FaultMessage(kind);
+    return QString::fromUtf8(message.data(), qsizetype(message.size()));
 }
 
 } // namespace lumivar::test
