@@ -44,10 +44,11 @@ protected:
     // The standard scenario of tests/knowledge, as the user enters it.
     void TypicalEvent() {
         for (const known::Step& step : known::kTypicalEvent) {
-            if (!step.preset.empty())
+            if (!step.preset.empty()) {
                 EXPECT_TRUE(form.ChoosePreset(step.preset)) << step.preset;
-            else
+            } else {
                 Keys(step.box, step.text);
+            }
         }
     }
 

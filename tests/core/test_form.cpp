@@ -261,12 +261,14 @@ TEST_F(FormTest, TypicalEvent) {
     ASSERT_EQ(std::size(known::kTypicalEvent), std::size(after) + 1);
     for (std::size_t i = 0; i < std::size(known::kTypicalEvent); ++i) {
         const known::Step& step = known::kTypicalEvent[i];
-        if (!step.preset.empty())
+        if (!step.preset.empty()) {
             ASSERT_TRUE(form.ChoosePreset(step.preset));
-        else
+        } else {
             Keys(step.box, step.text);
-        if (i < std::size(after))
+        }
+        if (i < std::size(after)) {
             EXPECT_EQ(State(), after[i]) << "after step " << i;
+        }
     }
     // The last step, as every box shows it.
     EXPECT_EQ(std::size(known::kTypicalEventShows), form.Edits().size());
