@@ -1,11 +1,14 @@
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
 # What the tests know of the form, as headers (its names, the random walk and
-# its invariants): Lumivar::test_core, for every program that drives the form.
+# its invariants, and testknowledge.h: the fixed values of
+# tests/knowledge/knowledge.json): Lumivar::test_core, for every program that
+# drives the form.
 # Included from tests/core and from the fuzz targets, which are built without
 # the tests.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/../knowledge/knowledge.cmake)
 add_library(lumivar_test_core INTERFACE)
 add_library(Lumivar::test_core ALIAS lumivar_test_core)
-target_include_directories(lumivar_test_core INTERFACE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(lumivar_test_core INTERFACE ${CMAKE_CURRENT_LIST_DIR} ${LUMIVAR_KNOWLEDGE_DIR})
 target_link_libraries(lumivar_test_core INTERFACE Lumivar::core)

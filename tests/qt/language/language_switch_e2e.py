@@ -43,9 +43,12 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import lumivar_e2e as e2e  # noqa: E402
+import knowledge  # noqa: E402
 
-BUTTON = (45, 220)  # the language button, in window coordinates
-BUTTON_AREA = ("-crop", "75x25+8+208", "+repage")  # its pixels tell the window's language
+_LEFT, _TOP, _WIDTH, _HEIGHT = knowledge.CONTROLS["ButtonLanguage"]
+BUTTON = knowledge.centre("ButtonLanguage")  # the language button, in window coordinates
+# Its pixels tell the window's language.
+BUTTON_AREA = ("-crop", f"{_WIDTH}x{_HEIGHT}+{_LEFT}+{_TOP}", "+repage")
 AWAY = ("1000", "700")  # a pointer position off the window: no hover highlight
 
 

@@ -3,6 +3,7 @@
 // The window with the English language module, and the loading of modules
 // from real files: a module that loads makes the window English, one that
 // does not leaves it German.
+#include "boundsrecorder.h"
 #include "errorbox.h"
 #include "fault.h"
 #include "languagebutton.h"
@@ -418,10 +419,12 @@ private slots:
     }
 
     // A module damaged in any one byte either does not load or answers every
-    // lookup from inside its own bytes: it never crashes the program. Every
-    // byte of the file is changed in three ways, and every text of the
-    // window is looked up in what loads.
-    void damagedModuleNeverCrashes() {
+    // lookup from inside its own bytes: every read the loader makes (the
+    // structure check, Qt's loading and every text of the window looked up)
+    // stays inside the file. Every byte of the file is changed in three ways;
+    // the bytes lie flush against an inaccessible page after them, then
+    // before them, which records any read past either end.
+    void damagedModuleReadsOnlyItsOwnBytes() {
         QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
         QVERIFY(module.open(QIODevice::ReadOnly));
         const QByteArray original = module.readAll();
@@ -440,20 +443,47 @@ private slots:
                 texts.append({context, xml.readElementText().toUtf8()});
         }
         QVERIFY(texts.size() > 40);
-        int loaded = 0;
-        for (qsizetype i = 0; i < original.size(); ++i) {
-            for (const int change : {0x01, 0x80, 0xFF}) {
-                QByteArray damaged = original;
-                damaged[i] = char(damaged[i] ^ change);
-                const std::unique_ptr<QTranslator> translator = LanguageModuleFromData(damaged);
-                if (!translator)
-                    continue;
-                ++loaded;
-                for (const auto& [textContext, source] : texts)
-                    translator->translate(textContext.constData(), source.constData());
+        // Loads the bytes from where they lie and looks every text up;
+        // whether they loaded.
+        const auto loadAndLookUp = [&](const unsigned char* bytes, qsizetype size) {
+            const std::unique_ptr<QTranslator> translator = LanguageModuleFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
+            if (!translator)
+                return false;
+            for (const auto& [textContext, source] : texts)
+                translator->translate(textContext.constData(), source.constData());
+            return true;
+        };
+        for (const auto flush : {test::BoundsRecorder::Flush::End, test::BoundsRecorder::Flush::Start}) {
+            const bool atEnd = flush == test::BoundsRecorder::Flush::End;
+            test::BoundsRecorder bytes(std::size_t(original.size()), flush);
+            // The recorder sees a stray read: one byte past the end, or before the start.
+            const volatile unsigned char* placed = bytes.Place(original.constData(), std::size_t(original.size()));
+            (void)placed[atEnd ? original.size() : -1];
+            QCOMPARE(bytes.strays(), 1);
+            QCOMPARE(bytes.firstStray(), atEnd ? std::ptrdiff_t(original.size()) : std::ptrdiff_t(-1));
+            // The undamaged module reads only its own bytes.
+            QVERIFY(loadAndLookUp(bytes.Place(original.constData(), std::size_t(original.size())), original.size()));
+            QCOMPARE(bytes.strays(), 0);
+            int loaded = 0;
+            for (qsizetype i = 0; i < original.size(); ++i) {
+                for (const int change : {0x01, 0x80, 0xFF}) {
+                    QByteArray damaged = original;
+                    damaged[i] = char(damaged[i] ^ change);
+                    loaded += loadAndLookUp(bytes.Place(damaged.constData(), std::size_t(damaged.size())),
+                                            damaged.size());
+                    QVERIFY2(bytes.strays() == 0,
+                             qPrintable(QString("byte %1 xor 0x%2: %3 reads outside the module, the first at "
+                                                "offset %4 (module of %5 bytes)")
+                                            .arg(i)
+                                            .arg(change, 2, 16, QChar('0'))
+                                            .arg(bytes.strays())
+                                            .arg(qlonglong(bytes.firstStray()))
+                                            .arg(original.size())));
+                }
             }
+            QVERIFY(loaded > 0); // changed texts still load, damaged structure does not
         }
-        QVERIFY(loaded > 0); // changed texts still load, damaged structure does not
     }
 
     // The language button, table of its paths: the caption decides the
