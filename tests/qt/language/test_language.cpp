@@ -397,7 +397,8 @@ private slots:
         QCOMPARE(install("ENU"), std::string());
         LumivarWindow window;
         QCOMPARE(window.findChild<QPushButton*>("ButtonLanguage")->text(), QString("English"));
-        QCOMPARE(FaultText(FaultKind::Overflow), QString("Gleitkommaüberlauf"));
+        const std::string_view overflow = known::FaultMessage(FaultKind::Overflow);
+        QCOMPARE(FaultText(FaultKind::Overflow), QString::fromUtf8(overflow.data(), qsizetype(overflow.size())));
     }
 
     void moduleThatIsNoPlainFileIsPassedOver() {
