@@ -121,10 +121,10 @@ step "fresh root for \"$command\""
 # take minutes: the window is looked for until the command ends without one
 # (or an hour passes).
 export -f in_root
-export root work command LUMIVAR_WERROR
 status=0
 python3 tests/e2e/lumivar_e2e.py --listen-tcp bash -c '
 set -euo pipefail
+root=$1 work=$2 command=$3 LUMIVAR_WERROR=$4
 in_root DISPLAY="127.0.0.1$DISPLAY" >"$work/command-1.log" 2>&1 &
 pid=$!
 if ! id=$(python3 tests/e2e/lumivar_e2e.py --wait-window "$pid" 3600); then
@@ -134,7 +134,7 @@ fi
 sleep 1
 import -window "$id" "$work/window.png"
 xwininfo -id "$id" | sed -n "s/.*-geometry //p" >"$work/geometry"
-' || status=$?
+' first-command "$root" "$work" "$command" "${LUMIVAR_WERROR:-1}" || status=$?
 if ((status == 3)); then
     roots_unmount "$root"
     tail -n 60 "$work/command-1.log" >&2

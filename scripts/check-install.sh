@@ -101,9 +101,9 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
 # On a private Xvfb of the e2e helper (reached over TCP from the root): start
 # the program in the root the way a menu would, once in English and once in
 # German, wait for its window with the helper and take a picture of each.
-export exec_line root work
 python3 tests/e2e/lumivar_e2e.py --listen-tcp bash -c '
 set -euo pipefail
+exec_line=$1 root=$2 work=$3
 display=127.0.0.1${DISPLAY}
 run_once() {
     local lang=$1 name=$2 pid id
@@ -124,7 +124,7 @@ run_once() {
 }
 run_once en_US.UTF-8 en
 run_once C de
-'
+' start-twice "$exec_line" "$root" "$work"
 step "started under Xvfb"
 en=$(convert "$work/window-en.png" rgb:- | md5sum)
 de=$(convert "$work/window-de.png" rgb:- | md5sum)
