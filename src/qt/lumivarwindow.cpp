@@ -115,8 +115,10 @@ LumivarWindow::LumivarWindow(QWidget* parent)
         {ui_->ButtonRechneDistanz, TButton::ButtonRechneDistanz},
         {ui_->ButtonNeustart, TButton::ButtonNeustart},
     };
+    // (An init-capture: clang before 16 cannot capture a structured binding.)
     for (const auto& [button, which] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, which] { form_.ClickButton(which); });
+        connect(button, &QPushButton::clicked, this,
+                [this, which = which] { form_.ClickButton(which); });
     // Disabled, with a busy cursor over the window, until the switch has
     // finished (the window stays responsive meanwhile); the focus comes back
     // when nothing else took it.
