@@ -47,31 +47,24 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import lumivar_e2e as e2e  # noqa: E402
+import knowledge  # noqa: E402
 import accuracy  # noqa: E402
 from lumivar_e2e import Failure, fail, wait_until  # noqa: E402
 
 PROG = os.path.basename(sys.argv[0])
 WAIT = e2e.WAIT_S  # seconds to wait for a window, a text or a process
 
-# Where the boxes sit in the window (left, top; all are 121 x 21 pixels).
-BOXES = {
-    "EditObjektGroesse": (96, 24),
-    "EditBildGroesse": (96, 56),
-    "EditBildwinkel": (96, 88),
-    "EditHyperfokaleDistanz": (96, 120),
-    "EditMinDistanz": (96, 152),
-    "EditDistanz": (320, 24),
-    "EditBrennweite": (320, 56),
-    "EditVergrFaktor": (320, 88),
-    "EditBlende": (320, 120),
-    "EditMaxDistanz": (320, 152),
-}
-BOX_WIDTH, BOX_HEIGHT = 121, 21
-# The two labels that turn bold, by the box whose value they mark as derived.
-BOLD_LABELS = {"EditDistanz": (232, 24), "EditVergrFaktor": (232, 88)}
-
-# Background colours as the picture shows them.
-COLOURS = {"white": (255, 255, 255), "green": (170, 255, 170), "red": (255, 170, 170)}
+# Where the boxes sit in the window (left, top; all are of one size), the two
+# labels that turn bold (by the box whose value they mark as derived) and the
+# background colours of the light desktop: what the tests know
+# (tests/knowledge/knowledge.json).
+BOXES = {name: (left, top) for name, (left, top, _, _) in knowledge.BOXES.items()}
+BOX_WIDTH, BOX_HEIGHT = knowledge.BOXES["EditDistanz"][2:]
+BOLD_LABELS = {"EditDistanz": knowledge.CONTROLS["LabelDistanz"][:2],
+               "EditVergrFaktor": knowledge.CONTROLS["LabelFaktor"][:2]}
+COLOURS = {"white": knowledge.COLOURS["light"]["clWhite"],
+           "green": knowledge.COLOURS["light"]["clComputed"],
+           "red": knowledge.COLOURS["light"]["clNoSolution"]}
 
 # The preset menu, top to bottom, and each format's three entries.
 FORMATS = ["1/2,3\"", "1/1,8 \"", "1/1,7 \"", "Samsung A55", "Nikon-1",

@@ -107,6 +107,30 @@
         <source>Die Sprache kann nicht umgeschaltet werden: die laufende Programmdatei ist nicht mehr da, und an ihrem Pfad ist keine ausführbare Datei: %1</source>
         <translation>The language cannot be switched: the running program file is gone, and no executable file is at its path: %1</translation>
     </message>
+    <message>
+        <source>die Datei gehört einem anderen Benutzer</source>
+        <translation>the file belongs to another user</translation>
+    </message>
+    <message>
+        <source>weder HOME noch XDG_CONFIG_HOME nennt einen Ordner</source>
+        <translation>neither HOME nor XDG_CONFIG_HOME names a folder</translation>
+    </message>
+    <message>
+        <source>der Pfad aus HOME oder XDG_CONFIG_HOME ist in der Zeichenkodierung der Sprachumgebung nicht gültig</source>
+        <translation>the path from HOME or XDG_CONFIG_HOME is not valid in the character encoding of the locale</translation>
+    </message>
+    <message>
+        <source>dieses Programm wurde während des Wartens beendet; die neue Instanz wurde ebenfalls beendet</source>
+        <translation>this program was ended while it waited; the new instance was ended too</translation>
+    </message>
+    <message>
+        <source>Die Spracheinstellung konnte nicht gespeichert werden: %1</source>
+        <translation>The language setting could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>%1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt beim nächsten Start: %2</source>
+        <translation>%1. The language setting could not be put back and applies at the next start: %2</translation>
+    </message>
 </context>
 <context>
     <name>LumivarForm</name>

@@ -23,7 +23,12 @@
 # still resolves and installs everything in each root, only the .deb files are
 # not fetched twice. The roots share this machine's /tmp (X display numbers).
 # Logs and the window's picture: out/fresh-root/CODENAME/.
-# Needs root (debootstrap, chroot, mount), Xvfb, x11-utils, imagemagick.
+# The roots are made and set up by scripts/lib/roots.sh (as check-install.sh's
+# are), the X server and the wait for the window are the e2e helper's
+# (tests/e2e/lumivar_e2e.py). The builds in the roots treat warnings as
+# errors (LUMIVAR_WERROR=1 unless the caller sets it otherwise).
+# Needs root (debootstrap, chroot, mount), Xvfb, xdotool, x11-utils,
+# imagemagick, python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -74,101 +79,36 @@ windows_command=$(awk '
 ' README.md)
 [[ -n $windows_command ]] || fail "README.md's Windows section has no command block"
 
-# The Debian mirrors apt uses here (the main archive and the security one).
-mirror= security=
-while read -r uri suite; do
-    case $suite in
-    *-security) security=$uri ;;
-    *-*) ;;
-    *) mirror=$uri ;;
-    esac
-done < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' 'Origin: Debian' | sort -u)
-[[ -n $mirror ]] || fail "apt has no Debian archive here to take the mirror from"
-eval "$(apt-config shell check_valid_until Acquire::Check-Valid-Until)"
-
-mkdir -p "$work" "$archives" "$(dirname "$base")"
+source scripts/lib/roots.sh
+roots_sources "$codename"
+mkdir -p "$work" "$archives"
 rm -f "$work"/*.log "$work"/window.png
 
-# Everything started inside the root, the mounts and the X server end with this
-# script, however it ends.
-xvfb_pid=
-root_processes() {
-    local link pid
-    for link in /proc/[0-9]*/root; do
-        [[ $(readlink "$link" 2>/dev/null) == "$root" ]] || continue
-        pid=${link#/proc/}
-        echo "${pid%/root}"
-    done
-}
-unmount_root() {
-    local pids mount
-    mapfile -t pids < <(root_processes)
-    ((${#pids[@]} == 0)) || { kill -KILL "${pids[@]}" 2>/dev/null || true; sleep 1; }
-    for mount in tmp dev/shm dev/pts dev sys proc var/cache/apt/archives; do
-        if mountpoint -q "$root/$mount"; then umount "$root/$mount" || umount -l "$root/$mount"; fi
-    done
-}
-cleanup() {
-    [[ -d $root ]] && unmount_root
-    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+# Everything started inside the root and its mounts end with this script,
+# however it ends.
+trap 'roots_unmount "$root"' EXIT
 
 if [[ ! -f $base || ${LUMIVAR_ROOT_REFRESH:-} == 1 ]]; then
-    rm -rf "$work/bootstrap"
-    debootstrap --variant=minbase "$codename" "$work/bootstrap" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-        { tail -n 30 "$work/debootstrap.log" >&2; fail "debootstrap failed (log: $work/debootstrap.log)"; }
-    tar -C "$work/bootstrap" -cf "$base.new" . && mv "$base.new" "$base"
-    rm -rf "$work/bootstrap"
+    roots_bootstrap "$codename" "$base" "$work"
     step "bootstrap Debian $number minbase"
 fi
 tree=$work/tree.tar
 git archive --format=tar --prefix=lumivar/ HEAD >"$tree"
-echo "check-fresh.sh: the tree at $(git rev-parse --short HEAD), Debian $number from $mirror"
+echo "check-fresh.sh: the tree at $(git rev-parse --short HEAD), Debian $number from $roots_mirror"
 
-# A root is only removed when nothing is mounted below it (/tmp is this machine's).
-remove_root() {
-    [[ -d $root ]] || return 0
-    unmount_root
-    if findmnt -rn -o TARGET | grep -q "^$root/"; then fail "something is still mounted below $root"; fi
-    rm -rf "$root"
-}
-# A fresh root from the base with the committed tree in /root/lumivar, set up
-# as an installed machine is: apt sources, name resolution, the kernel's file
-# systems.
+# A fresh root from the base with the committed tree in /root/lumivar.
 new_root() {
-    remove_root
-    mkdir -p "$root"
-    tar -C "$root" -xf "$base"
-    {
-        echo "deb $mirror $codename main"
-        echo "deb $mirror $codename-updates main"
-        [[ -z $security ]] || echo "deb $security $codename-security main"
-    } >"$root/etc/apt/sources.list"
-    # A mirror that serves a fixed copy of the archive is used here with apt
-    # accepting Release files past their Valid-Until; the root does the same.
-    if [[ ${check_valid_until:-} == false ]]; then
-        echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99check-valid-until"
-    fi
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
-    [[ -s $root/etc/hosts ]] || printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
-    mount -t proc proc "$root/proc"
-    mount -t sysfs -o ro sysfs "$root/sys"
-    mount --bind /dev "$root/dev"
-    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-    mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-    mount --bind "$archives" "$root/var/cache/apt/archives"
-    # The root shares this machine's /tmp, as every program on one machine does:
-    # the network, and with it the X servers' abstract sockets, is shared too,
-    # so an X server started in the root must see the displays taken here.
-    mount --bind /tmp "$root/tmp"
+    roots_new "$root" "$base" "$archives"
     tar -C "$root/root" -xf "$tree"
 }
 # A command as a user types it: in the tree, as root, with a login's environment
-# (and VAR=VALUE arguments), for an hour at most.
+# (and VAR=VALUE arguments), for an hour at most. The builds treat warnings as
+# errors (LUMIVAR_WERROR, 1 unless set otherwise here): each release's compiler
+# must build the code cleanly.
 in_root() {
     timeout --kill-after=30 3600 chroot "$root" /usr/bin/env -i \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb "$@" \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
+        LUMIVAR_WERROR="${LUMIVAR_WERROR:-1}" "$@" \
         /bin/bash -c 'cd /root/lumivar && eval "$0"' "$command"
 }
 
@@ -176,47 +116,35 @@ in_root() {
 command=${commands[0]}
 new_root
 step "fresh root for \"$command\""
-Xvfb -displayfd 5 -listen tcp -ac -noreset -screen 0 1024x768x24 5>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 600); do
-    display=$(cat "$work/display")
-    [[ -z $display ]] || break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[[ -n $display ]] || fail "Xvfb did not start (log: $work/xvfb.log)"
-export DISPLAY=:$display
-in_root DISPLAY="127.0.0.1:$display" >"$work/command-1.log" 2>&1 &
+# On a private Xvfb of the e2e helper, reached from the root over TCP; the
+# helper also waits for the window. Packages, the build and the first start
+# take minutes: the window is looked for until the command ends without one
+# (or an hour passes).
+export -f in_root
+status=0
+python3 tests/e2e/lumivar_e2e.py --listen-tcp bash -c '
+set -euo pipefail
+root=$1 work=$2 command=$3 LUMIVAR_WERROR=$4
+in_root DISPLAY="127.0.0.1$DISPLAY" >"$work/command-1.log" 2>&1 &
 pid=$!
-# Packages, the build and the first start take minutes; the window is looked for
-# until the command ends without one (or an hour passes).
-id=
-for _ in $(seq 3600); do
-    id=$(xwininfo -root -tree 2>/dev/null | awk '/"Lumivar": \("lumivar"/ {print $1; exit}')
-    [[ -n $id ]] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && break
-    id=
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 1
-done
-if [[ -z $id ]]; then
-    unmount_root
+if ! id=$(python3 tests/e2e/lumivar_e2e.py --wait-window "$pid" 3600); then
     wait "$pid" || true
-    tail -n 60 "$work/command-1.log" >&2
-    fail "\"$command\" showed no window (log: $work/command-1.log)"
+    exit 3
 fi
 sleep 1
 import -window "$id" "$work/window.png"
-geometry=$(xwininfo -id "$id" | sed -n 's/.*-geometry //p')
-# The program and the shells that started it: everything running in the root.
-mapfile -t pids < <(root_processes)
-kill -TERM "${pids[@]}" 2>/dev/null || true
-wait "$pid" || true
-step "\"$command\": window $geometry"
-unmount_root
-kill "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
-unset DISPLAY
+xwininfo -id "$id" | sed -n "s/.*-geometry //p" >"$work/geometry"
+' first-command "$root" "$work" "$command" "${LUMIVAR_WERROR:-1}" || status=$?
+if ((status == 3)); then
+    roots_unmount "$root"
+    tail -n 60 "$work/command-1.log" >&2
+    fail "\"$command\" showed no window (log: $work/command-1.log)"
+fi
+((status == 0)) || fail "\"$command\": the X server or the window's picture failed ($status)"
+# The program and the shells that started it, everything running in the root,
+# end with the X server; what is left is ended here.
+roots_unmount "$root"
+step "\"$command\": window $(cat "$work/geometry")"
 
 # --- The second command: must pass ---------------------------------------------------
 command=${commands[1]}
@@ -246,7 +174,7 @@ for built in "$root"/root/lumivar/out/windows/lumivar-*-x64.msi "$root"/root/lum
     echo "  built $(basename "$built") ($(stat -c %s "$built") bytes)"
 done
 step "\"$command\": MSI and zip"
-remove_root
+roots_remove "$root"
 
 echo "check-fresh.sh: Debian $number, the README's quick start on fresh roots:"
 printf '  %s\n' "${timings[@]}"

@@ -19,13 +19,14 @@
 # 2. `apt-get install --no-install-recommends ./lumivar_*.deb` inside it: the
 #    package's Depends alone must be enough.
 # 3. The program is started from the Exec line of its installed desktop entry,
-#    on an Xvfb display of this machine (xvfb-run, reached over TCP from the
-#    root), once with LANG=en_US.UTF-8 and once with LANG=C: its window must
+#    on an Xvfb display of this machine (the e2e helper tests/e2e/lumivar_e2e.py,
+#    reached over TCP from the root), once with LANG=en_US.UTF-8 and once with LANG=C: its window must
 #    map both times, and the two windows must differ (the English module in
 #    /usr/share/lumivar is found and used; the German texts are built in).
 #    Screenshots: out/clean-root/window-{en,de}.png.
 # 4. `apt-get remove lumivar`: nothing the package installed may be left.
-# Needs root (chroot, mount), debootstrap, xvfb-run, x11-utils, imagemagick.
+# The root is made and set up by scripts/lib/roots.sh, as check-fresh.sh's are.
+# Needs root (chroot, mount), debootstrap, Xvfb, xdotool, x11-utils, imagemagick, python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "check-install.sh: needs root (debootstrap, chroot)" >&2; exit 2; }
@@ -57,6 +58,7 @@ deb=${deb:-$(ls out/package/lumivar_*.deb 2>/dev/null | head -n 1)}
 deb=$(realpath "$deb")
 base=${LUMIVAR_ROOT_CACHE:-$work}/$release-minbase.tar
 root=$work/root
+source scripts/lib/roots.sh
 
 fail() {
     echo "check-install.sh: FAIL: $*" >&2
@@ -67,72 +69,24 @@ step() {
     echo "check-install.sh: $* (after $((SECONDS - step_start)) s)"
 }
 
-# (The program runs on xvfb-run's display: it ends with that display.)
-cleanup() {
-    if mountpoint -q "$root/proc"; then umount "$root/proc" || umount -l "$root/proc"; fi
-}
-trap cleanup EXIT
+# Everything started inside the root and its mounts end with this script.
+trap 'roots_unmount "$root"' EXIT
 
-# The Debian suites and mirror apt uses here, e.g.
-#   http://deb.debian.org/debian/ bookworm
-#   http://deb.debian.org/debian-security/ bookworm-security
-# and the same suites of the release to install into.
-mapfile -t host_sources < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' \
-    'Identifier: Packages' 'Origin: Debian' | sort -u)
-mirror=
-host_release=
-for source in "${host_sources[@]}"; do
-    if [[ ${source#* } != *-* ]]; then
-        mirror=${source% *}
-        host_release=${source#* }
-    fi
-done
-[[ -n $mirror ]] || fail "apt has no Debian sources here to take the mirror from"
-sources=()
-for source in "${host_sources[@]}"; do
-    suite=${source#* }
-    [[ $suite == "$host_release" || $suite == "$host_release"-* ]] &&
-        sources+=("${source% *} $release${suite#"$host_release"}")
-done
-
-mkdir -p "$work" "$(dirname "$base")"
+roots_sources "$release"
 if [[ ! -f $base || ${LUMIVAR_ROOT_REFRESH:-} == 1 ]]; then
-    step "bootstrapping $release minbase from $mirror"
-    rm -rf "$work/bootstrap"
-    # A release newer than this debootstrap is bootstrapped like unstable.
-    script=/usr/share/debootstrap/scripts/$release
-    [[ -e $script ]] || script=/usr/share/debootstrap/scripts/sid
-    debootstrap --variant=minbase "$release" "$work/bootstrap" "$mirror" "$script" >"$work/debootstrap.log" 2>&1 ||
-        { tail -n 30 "$work/debootstrap.log" >&2; fail "debootstrap failed (log: $work/debootstrap.log)"; }
-    tar -C "$work/bootstrap" -cf "$base.new" . && mv "$base.new" "$base"
-    rm -rf "$work/bootstrap"
+    step "bootstrapping $release minbase from $roots_mirror"
+    roots_bootstrap "$release" "$base" "$work"
 fi
-
-# A fresh root from the base; nothing may be mounted inside the old one.
-if [[ -d $root ]]; then
-    if findmnt -rn -o TARGET | grep -q "^$root/"; then fail "something is still mounted below $root"; fi
-    rm -rf "$root"
-fi
-mkdir -p "$root"
-tar -C "$root" -xf "$base"
-for source in "${sources[@]}"; do echo "deb ${source% *} ${source#* } main"; done >"$root/etc/apt/sources.list"
-# A mirror that serves a fixed copy of the archive is used here with apt
-# accepting Release files past their Valid-Until; the root does the same.
-eval "$(apt-config shell check_valid_until Acquire::Check-Valid-Until)"
-if [[ ${check_valid_until:-} == false ]]; then
-    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99check-valid-until"
-fi
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount -t proc proc "$root/proc"
+roots_new "$root" "$base"
 in_root() {
     chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
 step "root ready"
 
-cp "$deb" "$root/tmp/"
+cp "$deb" "$root/var/tmp/"
 in_root apt-get update -qq >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get update in the root failed"; }
-in_root sh -c "cd /tmp && apt-get install -y --no-install-recommends ./$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
+in_root sh -c "cd /var/tmp && apt-get install -y --no-install-recommends ./$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
     { tail -n 40 "$work/apt.log" >&2; fail "apt-get install ./$(basename "$deb") failed (log: $work/apt.log)"; }
 grep -E '^(Need to get|After this operation)' "$work/apt.log" | sed 's/^/  /'
 in_root dpkg-query -W -f='${Status}\n' lumivar | grep -q '^install ok installed' || fail "lumivar is not installed"
@@ -144,25 +98,19 @@ desktop=$root/usr/share/applications/org.lumivar.Lumivar.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
 [[ -n $exec_line ]] || fail "the desktop entry has no Exec line"
 
-# Under xvfb-run: start the program in the root the way a menu would, once in
-# English and once in German, and take a picture of each window.
-export exec_line root work
-xvfb-run -a --listen-tcp -s "-screen 0 1024x768x24 -listen tcp -ac" bash -c '
+# On a private Xvfb of the e2e helper (reached over TCP from the root): start
+# the program in the root the way a menu would, once in English and once in
+# German, wait for its window with the helper and take a picture of each.
+python3 tests/e2e/lumivar_e2e.py --listen-tcp bash -c '
 set -euo pipefail
+exec_line=$1 root=$2 work=$3
 display=127.0.0.1${DISPLAY}
 run_once() {
-    local lang=$1 name=$2 pid id=
-    chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root XDG_CONFIG_HOME=/tmp/config-$name \
+    local lang=$1 name=$2 pid id
+    chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root XDG_CONFIG_HOME=/var/tmp/config-$name \
         DISPLAY=$display LANG=$lang /bin/sh -c "exec $exec_line" >"$work/program-$name.log" 2>&1 &
     pid=$!
-    for _ in $(seq 120); do
-        id=$(xwininfo -root -tree 2>/dev/null | awk "/\"Lumivar\": \\(\"lumivar\"/ {print \$1; exit}")
-        [[ -n $id ]] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && break
-        id=
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.5
-    done
-    if [[ -z $id ]]; then
+    if ! id=$(python3 tests/e2e/lumivar_e2e.py --wait-window "$pid" 60); then
         kill -KILL "$pid" 2>/dev/null || true
         cat "$work/program-$name.log" >&2
         echo "check-install.sh: FAIL: the window did not map with LANG=$lang" >&2
@@ -176,7 +124,7 @@ run_once() {
 }
 run_once en_US.UTF-8 en
 run_once C de
-'
+' start-twice "$exec_line" "$root" "$work"
 step "started under Xvfb"
 en=$(convert "$work/window-en.png" rgb:- | md5sum)
 de=$(convert "$work/window-de.png" rgb:- | md5sum)
@@ -194,6 +142,5 @@ done <"$work/files"
 ((${#left[@]} == 0)) || fail "apt-get remove left behind: ${left[*]}"
 step "removed, nothing left"
 
-umount "$root/proc"
-rm -rf "$root"
+roots_remove "$root"
 echo "check-install.sh: $(basename "$deb") installs, runs (English and German) and uninstalls cleanly in a fresh $release root ($SECONDS s)"

@@ -36,7 +36,10 @@ esac
 bash scripts/deps.sh --windows
 
 mkdir -p "$build"
-cmake --preset windows -B "$build" -DBUILD_TESTING=OFF >"$build/configure.log" 2>&1 || {
+# Warnings as errors as scripts/build.sh makes them (LUMIVAR_WERROR=1: CI).
+werror=OFF
+[[ ${LUMIVAR_WERROR:-} == 1 ]] && werror=ON
+cmake --preset windows -B "$build" -DBUILD_TESTING=OFF -DLUMIVAR_WERROR="$werror" >"$build/configure.log" 2>&1 || {
     cat "$build/configure.log" >&2
     fail "configuring the preset windows in $build failed"
 }

@@ -6,7 +6,7 @@
 #   bash scripts/test.sh        the quick run: the CMake preset tests (build/) and its suite,
 #                               then the preset windows (build-windows/): the Windows program
 #                               cross-built with MinGW-w64 and its suite under Wine
-#   bash scripts/test.sh --ci   what CI runs: the quick run, then
+#   bash scripts/test.sh --ci   what CI runs: the quick run with warnings as errors, then
 #                               - the Windows MSI and zip (scripts/package-windows.sh, out/windows/);
 #                               - the Debian package built, lintian-clean, its desktop entry,
 #                                 metainfo and man page validated (scripts/package.sh, out/package/),
@@ -15,12 +15,18 @@
 #                               - the whole suite again built with AddressSanitizer and
 #                                 UndefinedBehaviorSanitizer (preset asan, build-asan/), any
 #                                 report fails;
+#                               - the program and the suite built with clang (preset clang,
+#                                 build-clang/) and run; clang-tidy (.clang-tidy) over src/
+#                                 with that build's compile_commands.json, any finding
+#                                 fails;
 #                               - each libFuzzer target for a bounded time from its committed
 #                                 seed corpus (preset fuzz, build-fuzz/, clang), any finding fails;
 #                               - the README's quick start on fresh Debian 12 and 13 roots
 #                                 (scripts/check-fresh.sh, the committed tree).
 #
-# Seconds per fuzz target: LUMIVAR_FUZZ_SECONDS (30). The clean and fresh roots keep
+# Every build of --ci treats warnings as errors (LUMIVAR_WERROR=1, which scripts/build.sh
+# reads; set it for the quick run to get the same). Seconds per fuzz target:
+# LUMIVAR_FUZZ_SECONDS (30). The clean and fresh roots keep
 # their bootstrapped bases and downloaded packages in LUMIVAR_ROOT_CACHE, with --ci
 # /var/cache/lumivar by default, so that later runs on the same machine (CI's fresh
 # clones) download nothing twice; every root is still unpacked and set up anew.
@@ -33,7 +39,7 @@ for arg in "$@"; do
     case $arg in
     --ci) ci=true ;;
     -h | --help)
-        sed -n '4,27s/^# \{0,1\}//p' "$0"
+        sed -n '4,33s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -44,6 +50,9 @@ for arg in "$@"; do
 done
 
 fuzz_seconds=${LUMIVAR_FUZZ_SECONDS:-30}
+if $ci; then
+    export LUMIVAR_WERROR=1
+fi
 jobs=$(nproc)
 
 timings=()
@@ -117,6 +126,24 @@ bash scripts/build.sh asan
 phase_done
 begin "sanitizer tests"
 ctest --preset asan -j"$jobs"
+phase_done
+
+# --- clang: the program and the suite, then clang-tidy on that build ----------------
+begin "clang build"
+bash scripts/build.sh clang
+phase_done
+begin "clang tests"
+ctest --preset clang -j"$jobs"
+phase_done
+# The checks are .clang-tidy's; any finding is an error there. Headers are checked
+# through the files that include them. The program's sources only: the tests'
+# (about as many again, and twice the time) still have findings.
+begin clang-tidy
+run-clang-tidy -p build-clang -j "$jobs" -quiet "^$PWD/src/" >build-clang/clang-tidy.log 2>&1 || {
+    grep -E -A4 '(warning|error): ' build-clang/clang-tidy.log >&2 || tail -n 40 build-clang/clang-tidy.log >&2
+    echo "test.sh: clang-tidy has findings (the whole output: build-clang/clang-tidy.log)" >&2
+    exit 1
+}
 phase_done
 
 # --- Fuzzing: each target for a bounded time ----------------------------------------

@@ -8,6 +8,7 @@
 // right after the first on odd sizes, right before the last on even ones. A
 // lookup that reads before or past the module faults at once.
 #include "languagemodule.h"
+#include "testknowledge.h"
 
 #include <QByteArray>
 #include <QTranslator>
@@ -21,12 +22,8 @@
 namespace {
 
 // Contexts and source texts of the window (i18n/lumivar_en.ts), and a few
-// that are not in it.
+// that are not in it; the fault messages (context "Lumivar") come on top.
 constexpr const char* kTexts[][2] = {
-    {"Lumivar", "Ungültige Gleitkommaoperation"},
-    {"Lumivar", "Gleitkommadivision durch Null"},
-    {"Lumivar", "Gleitkommaüberlauf"},
-    {"Lumivar", "pow: OVERFLOW error"},
     {"Lumivar", "keine Berechtigung"},
     {"Lumivar", "Das englische Sprachmodul fehlt oder ist beschädigt: %1"},
     {"LumivarForm", "Lumivar"},
@@ -85,10 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()), qsizetype(size)));
     if (!translator)
         return 0;
-    for (const auto& text : kTexts) {
-        translator->translate(text[0], text[1]);
-        translator->translate(text[0], text[1], "comment");
-        translator->translate(text[0], text[1], nullptr, 2);
-    }
+    const auto lookUp = [&](const char* context, const char* source) {
+        translator->translate(context, source);
+        translator->translate(context, source, "comment");
+        translator->translate(context, source, nullptr, 2);
+    };
+    for (const auto& text : kTexts)
+        lookUp(text[0], text[1]);
+    for (const lumivar::known::Fault& fault : lumivar::known::kFaults)
+        lookUp("Lumivar", fault.message.data()); // literals: terminated
     return 0;
 }

@@ -7,8 +7,8 @@
 // feed. Inside a text a backslash escapes itself ("\\"), a line feed ("\n")
 // and a tab ("\t"). The texts are UTF-8 without control characters. The
 // catalogues are made from the English translation source at build time
-// (i18n/catalogue.cmake) and read from a module the program did not make: a
-// catalogue that breaks any rule is rejected whole.
+// (cmake/catalogue-from-ts.cmake) and read from a module the program did not
+// make: a catalogue that breaks any rule is rejected whole.
 #pragma once
 
 #include <cstddef>

@@ -165,7 +165,7 @@ double Magnitude(Decimal& number, int64_t exponent) {
     // Exact operands and one rounding: the quotient or product is the
     // correctly rounded value.
     if (number.mantissa <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
-        const double m = static_cast<double>(number.mantissa);
+        const auto m = static_cast<double>(number.mantissa);
         return power < 0 ? m / kExactPowers[static_cast<size_t>(-power)]
                          : m * kExactPowers[static_cast<size_t>(power)];
     }

@@ -126,19 +126,20 @@ LumivarWindow::LumivarWindow(QWidget* parent)
         {ui_->ButtonRechneDistanz, TButton::ButtonRechneDistanz},
         {ui_->ButtonNeustart, TButton::ButtonNeustart},
     };
+    // (An init-capture: clang before 16 cannot capture a structured binding.)
     for (const auto& [button, which] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, which] { form_.ClickButton(which); });
-    // Disabled while the switch runs (the window stays responsive meanwhile);
-    // the focus comes back when nothing else took it.
+        connect(button, &QPushButton::clicked, this,
+                [this, which = which] { form_.ClickButton(which); });
+    // Disabled, with a busy cursor over the window, until the switch has
+    // finished (the window stays responsive meanwhile); the focus comes back
+    // when nothing else took it.
     connect(ui_->ButtonLanguage, &QPushButton::clicked, this, [this] {
         QPushButton* button = ui_->ButtonLanguage;
-        const bool hadFocus = button->hasFocus();
+        languageFocus_ = button->hasFocus();
         button->setEnabled(false);
-        const QWidget* movedTo = focusWidget();
+        languageFocusMovedTo_ = focusWidget();
+        setCursor(Qt::BusyCursor);
         emit languageButtonClicked(button->text());
-        button->setEnabled(true);
-        if (hadFocus && focusWidget() == movedTo)
-            button->setFocus();
     });
 
     // The desktop's copy keys copy a result selected with the mouse. A box
@@ -665,6 +666,15 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LumivarWindow::languageSwitchFinished() {
+    QPushButton* button = ui_->ButtonLanguage;
+    unsetCursor();
+    button->setEnabled(true);
+    if (languageFocus_ && focusWidget() == languageFocusMovedTo_)
+        button->setFocus();
+    languageFocus_ = false;
 }
 
 } // namespace lumivar

@@ -64,10 +64,14 @@ public:
     // the changed values.
     static constexpr int kAnnouncePauseMs = 1000;
 
+    // The language switch has finished: the button is enabled again, with
+    // the focus when it had it, and the cursor is as before.
+    void languageSwitchFinished();
+
 signals:
     // ButtonLanguage was clicked, with its caption; the button is disabled
-    // until the connected handler returns. The language switch connects here;
-    // without a connection the button does nothing.
+    // and the cursor busy until languageSwitchFinished. The language switch
+    // connects here (languagebutton.h).
     void languageButtonClicked(const QString& caption);
 
     // The window told assistive technology this message (announce()).
@@ -134,6 +138,8 @@ private:
     std::map<const TLabel*, QLabel*> labels_;
     QMenu* presetMenu_ = nullptr;
     QMenu* resultMenu_ = nullptr;
+    bool languageFocus_ = false;
+    const QWidget* languageFocusMovedTo_ = nullptr;
     QLineEdit* resultBox_ = nullptr; // the result box whose menu was opened last
     QLineEdit* editedBox_ = nullptr; // the box whose edit the form is taking
     // Text and state of each box when the changes were last announced.

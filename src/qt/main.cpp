@@ -9,9 +9,9 @@
 // only where there is no display at all does it say so and end with 1.
 
 #include "errorbox.h"
+#include "languagebutton.h"
 #include "languagemodule.h"
-#include "languageswitch.h"
-#include "restart.h"
+#include "relaunch.h"
 #include "lumivar.xpm"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
@@ -90,17 +90,12 @@ int main(int argc, char* argv[]) {
         // a language module is chosen (languagemodule.h). This runs before
         // the window is created.
         lumivar::InstallLanguageResources(app);
+        lumivar::LanguageSwitch languageSwitch; // outlives the window it serves
         lumivar::LumivarWindow window;
         // Tells the instance whose language button started this one when
-        // this window is up.
+        // this window is up (relaunch.h).
         lumivar::ReportReadyWhenShown(window);
-        QObject::connect(&window, &lumivar::LumivarWindow::languageButtonClicked, &window,
-                         [](const QString& caption) {
-                             if (const auto result = lumivar::SwitchLanguage(caption))
-                                 QApplication::exit(0); // the new instance is up
-                             else
-                                 lumivar::ShowErrorBox(result.message());
-                         });
+        lumivar::ConnectLanguageButton(window, languageSwitch);
         window.show();
         QApplication::exec();
     } catch (const std::exception& exception) {

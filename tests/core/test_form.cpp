@@ -46,20 +46,30 @@ TEST_F(FormTest, AnEqualTextRaisesNoEventAndADifferentOneRunsTheHandlerBeforeRet
 
 // A user edit is a change even when the text stays the same: retyping a
 // derived distance over its selection makes it the given one, so a later
-// focal length re-derives the factor, not the distance.
+// focal length re-derives the factor, not the distance. Typing the given
+// factor's text again changes nothing more; deleting in an empty box is no
+// edit.
 TEST_F(FormTest, AUserEditWithTheSameTextRunsTheHandler) {
-    Type("EditBrennweite", "50");
-    Type("EditVergrFaktor", "10");
-    ASSERT_EQ(Text("EditDistanz"), "0.605");
-    ASSERT_EQ(form.Computed(), TComputed::Distance);
+    Keys("EditBrennweite", "50");
+    EXPECT_EQ(State(), "EditBrennweite=50 clWindow, bold:; FComputed 0; FImageSizeDerived 1");
+    Keys("EditVergrFaktor", "10");
+    EXPECT_EQ(State(), "EditDistanz=0.605 clComputed, EditBrennweite=50 clWindow, EditVergrFaktor=10 clWhite, "
+                       "bold: LabelDistanz; FComputed 2; FImageSizeDerived 1");
     EXPECT_TRUE(form.UserEdit(form.EditDistanz, "0.605"));
-    EXPECT_EQ(ColorName(Color("EditDistanz")), "clWhite");
-    EXPECT_EQ(form.Computed(), TComputed::Factor);
-    EXPECT_TRUE(form.LabelFaktor.Bold());
-    EXPECT_FALSE(form.LabelDistanz.Bold());
-    Type("EditBrennweite", "35");
-    EXPECT_EQ(Text("EditDistanz"), "0.605");
-    EXPECT_EQ(ColorName(Color("EditVergrFaktor")), "clComputed");
+    EXPECT_EQ(State(), "EditDistanz=0.605 clWhite, EditBrennweite=50 clWindow, EditVergrFaktor=10.00 clComputed, "
+                       "bold: LabelFaktor; FComputed 1; FImageSizeDerived 1");
+    Keys("EditBrennweite", "35");
+    EXPECT_EQ(State(), "EditDistanz=0.605 clWhite, EditBrennweite=35 clWindow, EditVergrFaktor=15.22 clComputed, "
+                       "bold: LabelFaktor; FComputed 1; FImageSizeDerived 1");
+    const std::string factorGiven = "EditDistanz=0.252 clComputed, EditBrennweite=35 clWindow, EditVergrFaktor=5 "
+                                    "clWhite, bold: LabelDistanz; FComputed 2; FImageSizeDerived 1";
+    Keys("EditVergrFaktor", "5");
+    EXPECT_EQ(State(), factorGiven);
+    Keys("EditVergrFaktor", "5");
+    EXPECT_EQ(State(), factorGiven);
+    Clear("EditObjektGroesse");
+    EXPECT_EQ(State(), factorGiven);
+    EXPECT_TRUE(faults.empty());
     ExpectAllTagsZero();
 }
 
@@ -237,21 +247,42 @@ TEST_F(FormTest, UnchangedFactorTextIsRepaintedAndImageSizeStillFollows) {
 
 // --- Linked boxes: the worked chains ----------------------------------------------
 
+// The standard scenario (tests/knowledge), step by step: the full-frame
+// diagonal from the menu is a given image size; each input derives what it
+// can at once.
 TEST_F(FormTest, TypicalEvent) {
-    ASSERT_TRUE(form.ChoosePreset("Diagonale4327mm"));
-    Keys("EditBrennweite", "50");
-    Keys("EditBlende", "8");
-    Keys("EditDistanz", "5");
-    EXPECT_EQ(Text("EditVergrFaktor"), "97.99");
-    EXPECT_EQ(Color("EditVergrFaktor"), clComputed);
-    EXPECT_EQ(Text("EditHyperfokaleDistanz"), "10.883");
-    EXPECT_EQ(Text("EditMinDistanz"), "3.437");
-    EXPECT_EQ(Text("EditMaxDistanz"), "9.171");
-    EXPECT_EQ(Text("EditBildGroesse"), "43.27");
-    EXPECT_EQ(Color("EditDistanz"), clWhite);
+    const char* const after[] = {
+        "EditBildGroesse=43.27 clWhite, bold:; FComputed 0; FImageSizeDerived 0",
+        "EditBildGroesse=43.27 clWhite, EditBildwinkel=46.80 clComputed, EditBrennweite=50 clWindow, bold:; "
+        "FComputed 0; FImageSizeDerived 0",
+        "EditBildGroesse=43.27 clWhite, EditBildwinkel=46.80 clComputed, EditHyperfokaleDistanz=10.883 "
+        "clComputed, EditBrennweite=50 clWindow, EditBlende=8 clWindow, bold:; FComputed 0; FImageSizeDerived 0",
+    };
+    ASSERT_EQ(std::size(known::kTypicalEvent), std::size(after) + 1);
+    for (std::size_t i = 0; i < std::size(known::kTypicalEvent); ++i) {
+        const known::Step& step = known::kTypicalEvent[i];
+        if (!step.preset.empty()) {
+            ASSERT_TRUE(form.ChoosePreset(step.preset));
+        } else {
+            Keys(step.box, step.text);
+        }
+        if (i < std::size(after)) {
+            EXPECT_EQ(State(), after[i]) << "after step " << i;
+        }
+    }
+    // The last step, as every box shows it.
+    EXPECT_EQ(std::size(known::kTypicalEventShows), form.Edits().size());
+    for (const known::Shown& shown : known::kTypicalEventShows) {
+        EXPECT_EQ(Text(shown.box), shown.text) << shown.box;
+        EXPECT_EQ(ColorName(Color(shown.box)), ColorName(shown.colour)) << shown.box;
+        EXPECT_EQ(Box(shown.box).FontName(), kWindowFontName) << shown.box;
+    }
     EXPECT_EQ(form.Computed(), TComputed::Factor);
-    EXPECT_TRUE(form.LabelFaktor.Bold());
-    EXPECT_FALSE(form.LabelDistanz.Bold());
+    EXPECT_FALSE(form.ImageSizeDerived());
+    EXPECT_EQ(form.LabelFaktor.Bold(), known::kTypicalEventBold == "LabelFaktor");
+    EXPECT_EQ(form.LabelDistanz.Bold(), known::kTypicalEventBold == "LabelDistanz");
+    EXPECT_TRUE(faults.empty());
+    ExpectAllTagsZero();
 }
 
 class Chains : public FormTest {
@@ -271,27 +302,44 @@ protected:
     }
 };
 
-TEST_F(Chains, TypingADistanceDerivesTheFactorAndWhatFollows) {
-    DistanceTyped();
-    EXPECT_EQ(Text("EditVergrFaktor"), "37.97");
-    EXPECT_EQ(Text("EditBildGroesse"), "0.95");
-    EXPECT_EQ(Color("EditBildGroesse"), clComputed);
-    EXPECT_EQ(Text("EditBildwinkel"), "1.09");
-    EXPECT_NE(Text("EditHyperfokaleDistanz"), "");
-    EXPECT_NE(Text("EditMaxDistanz"), "");
-    EXPECT_TRUE(form.ImageSizeDerived());
-    EXPECT_EQ(form.Computed(), TComputed::Factor);
-    EXPECT_EQ(Color("EditDistanz"), clWhite);
-}
-
-TEST_F(Chains, NewFocalLengthReDerivesTheFactor) {
-    DistanceTyped();
+// A typed distance derives the factor and what follows from it; a new focal
+// length re-derives whichever of the pair was derived last: the factor, then
+// after "Berechnen" in the distance row the distance.
+TEST_F(Chains, FocalLengthFollowsWhicheverWasDerivedLast) {
+    Keys("EditBrennweite", "50");
+    EXPECT_EQ(State(), "EditBrennweite=50 clWindow, bold:; FComputed 0; FImageSizeDerived 1");
+    Keys("EditObjektGroesse", "36");
+    EXPECT_EQ(State(), "EditObjektGroesse=36 clWindow, EditBrennweite=50 clWindow, bold:; FComputed 0; "
+                       "FImageSizeDerived 1");
+    Keys("EditBlende", "8");
+    EXPECT_EQ(State(), "EditObjektGroesse=36 clWindow, EditBrennweite=50 clWindow, EditBlende=8 clWindow, bold:; "
+                       "FComputed 0; FImageSizeDerived 1");
+    Keys("EditDistanz", "2");
+    EXPECT_EQ(State(), "EditObjektGroesse=36 clWindow, EditBildGroesse=0.95 clComputed, EditBildwinkel=1.09 "
+                       "clComputed, EditHyperfokaleDistanz=493.471 clComputed, EditMinDistanz=1.992 clComputed, "
+                       "EditDistanz=2 clWhite, EditBrennweite=50 clWindow, EditVergrFaktor=37.97 clComputed, "
+                       "EditBlende=8 clWindow, EditMaxDistanz=2.008 clComputed, bold: LabelFaktor; FComputed 1; "
+                       "FImageSizeDerived 1");
     Keys("EditBrennweite", "35");
-    EXPECT_EQ(Text("EditVergrFaktor"), "55.12");
-    EXPECT_EQ(Text("EditBildGroesse"), "0.65");
-    EXPECT_EQ(Text("EditBildwinkel"), "1.06");
-    EXPECT_EQ(Text("EditDistanz"), "2");
-    EXPECT_EQ(form.Computed(), TComputed::Factor);
+    EXPECT_EQ(State(), "EditObjektGroesse=36 clWindow, EditBildGroesse=0.65 clComputed, EditBildwinkel=1.06 "
+                       "clComputed, EditHyperfokaleDistanz=353.400 clComputed, EditMinDistanz=1.989 clComputed, "
+                       "EditDistanz=2 clWhite, EditBrennweite=35 clWindow, EditVergrFaktor=55.12 clComputed, "
+                       "EditBlende=8 clWindow, EditMaxDistanz=2.011 clComputed, bold: LabelFaktor; FComputed 1; "
+                       "FImageSizeDerived 1");
+    form.ClickButton(TButton::ButtonRechneDistanz);
+    EXPECT_EQ(State(), "EditObjektGroesse=36 clWindow, EditBildGroesse=0.65 clComputed, EditBildwinkel=1.06 "
+                       "clComputed, EditHyperfokaleDistanz=353.400 clComputed, EditMinDistanz=1.989 clComputed, "
+                       "EditDistanz=2.000 clComputed, EditBrennweite=35 clWindow, EditVergrFaktor=55.12 clComputed, "
+                       "EditBlende=8 clWindow, EditMaxDistanz=2.011 clComputed, bold: LabelDistanz; FComputed 2; "
+                       "FImageSizeDerived 1");
+    Keys("EditBrennweite", "20");
+    EXPECT_EQ(State(), "EditObjektGroesse=36 clWindow, EditBildGroesse=0.65 clComputed, EditBildwinkel=1.86 "
+                       "clComputed, EditHyperfokaleDistanz=115.405 clComputed, EditMinDistanz=1.132 clComputed, "
+                       "EditDistanz=1.143 clComputed, EditBrennweite=20 clWindow, EditVergrFaktor=55.12 clComputed, "
+                       "EditBlende=8 clWindow, EditMaxDistanz=1.154 clComputed, bold: LabelDistanz; FComputed 2; "
+                       "FImageSizeDerived 1");
+    EXPECT_TRUE(faults.empty());
+    ExpectAllTagsZero();
 }
 
 TEST_F(Chains, NewFocalLengthReDerivesTheDistance) {
@@ -477,10 +525,7 @@ class Faults : public FormTest, public ::testing::WithParamInterface<FaultCase> 
 // A filled form: the typical event, then the bad text typed into one box.
 TEST_P(Faults, AreReportedAndEndOnlyTheirHandler) {
     const FaultCase& c = GetParam();
-    form.ChoosePreset("Diagonale4327mm");
-    Keys("EditBrennweite", "50");
-    Keys("EditBlende", "8");
-    Keys("EditDistanz", "5");
+    TypicalEvent();
     ASSERT_TRUE(faults.empty());
 
     Type(c.box, c.text);

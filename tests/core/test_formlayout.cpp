@@ -1,15 +1,16 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // The window's description as a whole: what a window built from it needs to
-// hold, whatever the single values. The values themselves are checked where
-// a window shows them (the Qt window's tests compare its controls with the
-// description; the Win32 window's tests measure its real controls).
+// hold, and its values against the tests' fixed ones (the windows' tests
+// check the same fixed values on their real controls).
 #include "form.h"
 #include "formlayout.h"
+#include "testknowledge.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -45,6 +46,23 @@ TEST(FormLayout, ControlsFitTheClientAreaWithoutOverlapping) {
             const bool apart = a->left + a->width <= b->left || b->left + b->width <= a->left ||
                                a->top + a->height <= b->top || b->top + b->height <= a->top;
             EXPECT_TRUE(apart) << a->name << " overlaps " << b->name;
+        }
+    }
+}
+
+TEST(FormLayout, ControlsSitWhereTheTestsKnowThem) {
+    EXPECT_EQ(kFormCaption, known::kCaption);
+    EXPECT_EQ(kClientWidth, known::kWidth);
+    EXPECT_EQ(kClientHeight, known::kHeight);
+    EXPECT_EQ(FormLayout().size(), std::size(known::kControls));
+    for (const known::Control& expected : known::kControls) {
+        const ControlLayout* control = FindControl(expected.name);
+        ASSERT_NE(control, nullptr) << expected.name;
+        EXPECT_EQ(control->left, expected.left) << expected.name;
+        EXPECT_EQ(control->top, expected.top) << expected.name;
+        if (control->kind != ControlKind::Label) {
+            EXPECT_EQ(control->width, expected.width) << expected.name;
+            EXPECT_EQ(control->height, expected.height) << expected.name;
         }
     }
 }

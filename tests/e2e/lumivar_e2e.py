@@ -45,7 +45,11 @@ close_window(); the ctypes handles x11 and xtst are shared with them.
 
 From a shell: `lumivar_e2e.py COMMAND...` runs COMMAND on a private Xvfb with
 the clean environment and ends all on every way out (xvfb-run's job, without
-its race for a display number).
+its race for a display number); `lumivar_e2e.py --wait-window PID` waits for
+the program's window (the root checks in scripts/ use both).
+
+Importing the module changes nothing: the signal handlers come with the first
+Session, DISPLAY and the bus address are set by xvfb() and dbus().
 """
 import ctypes
 import os
@@ -119,15 +123,20 @@ def _quit_on_signal(signum, _frame):
     sys.exit(128 + signum)  # SystemExit: the sessions' finally blocks run
 
 
-for _sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-    if signal.getsignal(_sig) in (signal.SIG_DFL, signal.default_int_handler):
-        signal.signal(_sig, _quit_on_signal)
+def _quit_on_signals():
+    """SIGTERM, SIGINT and SIGHUP end the script through SystemExit, so that a
+    session's clean-up runs; a handler the caller installed stays. Done by the
+    first Session, not at import."""
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        if signal.getsignal(sig) in (signal.SIG_DFL, signal.default_int_handler):
+            signal.signal(sig, _quit_on_signal)
 
 
 class Session:
     """A folder and the processes of one test; close() ends them all."""
 
     def __init__(self, name="lumivar"):
+        _quit_on_signals()
         self.dir = tempfile.mkdtemp(prefix=f"lumivar-{name}-")
         self.procs = []
         self.failures = []
@@ -204,14 +213,17 @@ class Session:
             return None
 
     # -- the X server ----------------------------------------------------------
-    def xvfb(self, screen=SCREEN):
+    def xvfb(self, screen=SCREEN, tcp=False):
         """Starts a private Xvfb and points DISPLAY at it (here and for the programs).
 
         Xvfb picks a free display number itself (-displayfd): no race with other
         servers. -noreset: by default it resets when its last client leaves,
-        and a program connecting during the reset is refused."""
-        number = self._announced(lambda fd: ["Xvfb", "-displayfd", fd, "-noreset", "-nolisten",
-                                             "tcp", "-screen", "0", screen], "Xvfb")
+        and a program connecting during the reset is refused. tcp: it also
+        listens on TCP without access control, for programs in a chroot of
+        this machine (127.0.0.1:NUMBER)."""
+        listen = ["-listen", "tcp", "-ac"] if tcp else ["-nolisten", "tcp"]
+        number = self._announced(lambda fd: ["Xvfb", "-displayfd", fd, "-noreset", *listen,
+                                             "-screen", "0", screen], "Xvfb")
         if not number.isdigit():
             fail(f"Xvfb announced no display number but {number!r}")
         display = ":" + number
@@ -514,12 +526,13 @@ class Display:
                 return event.xmap.window, time.monotonic()
 
 
-def run_on_xvfb(command):
+def run_on_xvfb(command, tcp=False):
     """Runs command on a private Xvfb with the clean environment, as xvfb-run
-    does but without its race for a display number; its exit code."""
+    does but without its race for a display number; its exit code. With
+    --listen-tcp the server is also reached as 127.0.0.1$DISPLAY (a chroot)."""
     with Session("xvfb") as session:
         try:
-            session.xvfb()
+            session.xvfb(tcp=tcp)
         except Failure as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             return 1
@@ -527,7 +540,46 @@ def run_on_xvfb(command):
         return proc.wait()
 
 
+def _alive(pid):
+    """Whether process pid runs (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except (FileNotFoundError, IndexError):
+        return False
+
+
+def wait_window(pid, name="^Lumivar$", timeout=WAIT_S):
+    """The first mapped window named name on $DISPLAY, waiting while process
+    pid runs (any process: a program in a chroot is found by its name), up to
+    timeout s; None when the time is up or the process ended without one."""
+    def found():
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                              capture_output=True, text=True, check=False)
+        ids = done.stdout.split()
+        return int(ids[0]) if ids else (None if _alive(pid) else "ended")
+    window = wait_until(found, timeout, interval=0.5)
+    return window if isinstance(window, int) else None
+
+
+USAGE = """usage: lumivar_e2e.py [--listen-tcp] COMMAND [ARGUMENT...]
+       lumivar_e2e.py --wait-window PID [SECONDS]
+
+The first runs COMMAND on a private Xvfb (see run_on_xvfb). The second waits
+on $DISPLAY for Lumivar's window while process PID runs (60 s unless SECONDS)
+and prints its id; exit code 1 when none came."""
+
 if __name__ == "__main__":
-    if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help"):
-        sys.exit("usage: lumivar_e2e.py COMMAND [ARGUMENT...]\n" + run_on_xvfb.__doc__)
-    sys.exit(run_on_xvfb(sys.argv[1:]))
+    args = sys.argv[1:]
+    if not args or args[0] in ("-h", "--help"):
+        sys.exit(USAGE)
+    if args[0] == "--wait-window":
+        if len(args) not in (2, 3) or not all(arg.isdigit() for arg in args[1:]):
+            sys.exit(USAGE)
+        found = wait_window(int(args[1]), timeout=int(args[2]) if len(args) == 3 else WAIT_S)
+        if found is None:
+            sys.exit(f"{PROG}: no window of Lumivar on {os.environ.get('DISPLAY')}")
+        print(found)
+        sys.exit(0)
+    tcp = args[0] == "--listen-tcp"
+    sys.exit(run_on_xvfb(args[1:] if tcp else args, tcp=tcp) if args[tcp:] else USAGE)

@@ -19,12 +19,11 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import lumivar_e2e as e2e  # noqa: E402
+import knowledge  # noqa: E402
 
-# Where the boxes sit in the window (its fixed layout): left, top, width, height.
-BOXES = {
-    "EditBildGroesse": (96, 56, 121, 21),
-    "EditHyperfokaleDistanz": (96, 120, 121, 21),
-}
+# What the typical input types into each box, and what the boxes then show.
+TYPED = {step["box"]: step["text"] for step in knowledge.TYPICAL_EVENT}
+SHOWS = {box: text for box, (text, _) in knowledge.TYPICAL_EVENT_SHOWS.items()}
 
 
 def selection(s, which):
@@ -39,7 +38,7 @@ def selection_becomes(s, which, expected):
 
 
 def double_click(s, window, box, x):
-    left, top, _, height = BOXES[box]
+    left, top, _, height = knowledge.BOXES[box]
     s.x("xdotool", "mousemove", "--window", window, left + x, top + height // 2,
         "click", "--repeat", "2", "--delay", "80", "1", check=True)
 
@@ -54,9 +53,9 @@ def test(s):
                  f" (it ended with {proc.returncode}: {s.output_of(proc, 5)})"))
     # Image size, focal length, f-number, distance: the typical input.
     s.x("xdotool", "windowfocus", "--sync", window, check=True)
-    for args in (["key", "Tab"], ["type", "43.27"], ["key", "Tab", "Tab"], ["type", "50"],
-                 ["key", "Tab", "Tab"], ["type", "8"],
-                 ["key", "shift+Tab", "shift+Tab", "shift+Tab"], ["type", "5"]):
+    for args in (["key", "Tab"], ["type", TYPED["EditBildGroesse"]], ["key", "Tab", "Tab"],
+                 ["type", TYPED["EditBrennweite"]], ["key", "Tab", "Tab"], ["type", TYPED["EditBlende"]],
+                 ["key", "shift+Tab", "shift+Tab", "shift+Tab"], ["type", TYPED["EditDistanz"]]):
         s.x("xdotool", *args, check=True)
 
     # Qt's word ends at the point: on "883" it would select only that. The
@@ -64,20 +63,21 @@ def test(s):
     def clicked_result():
         double_click(s, window, "EditHyperfokaleDistanz", 30)
         time.sleep(0.3)
-        return selection(s, "primary") == "10.883"
+        return selection(s, "primary") == SHOWS["EditHyperfokaleDistanz"]
     e2e.wait_until(clicked_result)
     got = selection(s, "primary")
-    s.check(got == "10.883", f"double click on the hyperfocal distance's 883 selected {got!r}")
+    s.check(got == SHOWS["EditHyperfokaleDistanz"],
+            f"double click on the hyperfocal distance's decimals selected {got!r}")
 
     subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=b"old", env=s.env,
                    check=True, timeout=e2e.WAIT_S)
     s.x("xdotool", "key", "ctrl+c", check=True)  # the focus is in the distance box, without a selection
-    got = selection_becomes(s, "clipboard", "10.883")
-    s.check(got == "10.883", f"Ctrl+C after selecting the result copied {got!r}")
+    got = selection_becomes(s, "clipboard", SHOWS["EditHyperfokaleDistanz"])
+    s.check(got == SHOWS["EditHyperfokaleDistanz"], f"Ctrl+C after selecting the result copied {got!r}")
 
-    double_click(s, window, "EditBildGroesse", 25)  # on "27" of the typed 43.27
-    got = selection_becomes(s, "primary", "43.27")
-    s.check(got == "43.27", f"double click on the typed image size's 27 selected {got!r}")
+    double_click(s, window, "EditBildGroesse", 25)  # on the decimals of the typed 43.27
+    got = selection_becomes(s, "primary", TYPED["EditBildGroesse"])
+    s.check(got == TYPED["EditBildGroesse"], f"double click on the typed image size's decimals selected {got!r}")
 
 
 if __name__ == "__main__":

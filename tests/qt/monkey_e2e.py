@@ -29,12 +29,18 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import lumivar_e2e as e2e  # noqa: E402
+import knowledge  # noqa: E402
 
 CAP_SECONDS = 25
 
-# Where things are in the window (its fixed layout).
-INPUT_BOXES = ((96, 24), (96, 56), (320, 24), (320, 56), (320, 88), (320, 120))
-BUTTONS = ((448, 24), (448, 88), (448, 208))  # Berechnen, Berechnen, Neustart: not the language button
+# Where things are in the window (its fixed layout): left, top, width, height.
+INPUT_BOXES = tuple(knowledge.CONTROLS[name] for name in (
+    "EditObjektGroesse", "EditBildGroesse", "EditDistanz", "EditBrennweite", "EditVergrFaktor",
+    "EditBlende"))
+# Berechnen, Berechnen, Neustart: not the language button
+BUTTONS = tuple(knowledge.CONTROLS[name] for name in (
+    "ButtonRechneDistanz", "ButtonRechneVergr", "ButtonNeustart"))
+LANGUAGE_BUTTON = knowledge.CONTROLS["ButtonLanguage"]
 KEYS = ("BackSpace BackSpace Delete Delete Left Right Home End shift+Left shift+Home Tab Tab "
         "shift+ISO_Left_Tab ctrl+a ctrl+z ctrl+shift+z ctrl+y ctrl+c ctrl+x ctrl+v shift+Insert "
         "ctrl+BackSpace Return KP_Enter Escape Up Down").split()
@@ -93,16 +99,17 @@ class Monkey:
         info = self.s.window_info(self.main)
         if not info:
             self.fail("the window is gone")
-        if info.get("Width") != "530":
+        if info.get("Width") != str(knowledge.WIDTH):
             self.fail(f"window width: {info.get('Width')}")
-        if info.get("Height") != "239":
+        if info.get("Height") != str(knowledge.HEIGHT):
             self.fail(f"window height: {info.get('Height')}")
         if info.get("Map State") != "IsViewable":
             self.fail("the window is no longer mapped")
 
     def point_in_box(self, box):
-        """A point inside the box at box (121 x 21)."""
-        return box[0] + 2 + self.rng.randrange(117), box[1] + 2 + self.rng.randrange(17)
+        """A point inside the box (left, top, width, height), 2 pixels off its edges."""
+        left, top, width, height = box
+        return left + 2 + self.rng.randrange(width - 4), top + 2 + self.rng.randrange(height - 4)
 
     def keep_focus(self):
         """Keys go to the window unless an error box holds the focus."""
@@ -126,18 +133,20 @@ class Monkey:
             self.xdo("key", "--delay", "1", key)
             return "key"
         if kind < 58:
-            # A left click anywhere but on the language button (8,208 75x25).
+            # A left click anywhere but on the language button (or within 4
+            # pixels of it).
+            left, top, width, height = LANGUAGE_BUTTON
             while True:
-                x, y = rng.randrange(530), rng.randrange(239)
-                if not (4 <= x < 88 and 204 <= y < 238):
+                x, y = rng.randrange(knowledge.WIDTH), rng.randrange(knowledge.HEIGHT)
+                if not (left - 4 <= x < left + width + 5 and top - 4 <= y < top + height + 5):
                     break
             self.log.append(f"click {x} {y}")
             self.click(x, y)
             return "click"
         if kind < 66:
-            bx, by = rng.choice(BUTTONS)
+            bx, by, bw, bh = rng.choice(BUTTONS)
             self.log.append(f"button at {bx} {by}")
-            self.click(bx + 37, by + 12)
+            self.click(bx + bw // 2, by + bh // 2)
             return "button"
         if kind < 80:
             # Copy from one box, paste into another: the clipboard, or the
@@ -159,7 +168,7 @@ class Monkey:
         # The preset menu of the image-size box (or now and then the edit menu
         # of another box): wander with keys, perhaps choose, Escape.
         if rng.randrange(5):
-            x, y = self.point_in_box((96, 56))
+            x, y = self.point_in_box(knowledge.CONTROLS["EditBildGroesse"])
             what = "preset menu"
         else:
             x, y = self.point_in_box(rng.choice(INPUT_BOXES))

@@ -38,6 +38,7 @@
 
 using namespace lumivar;
 using lumivar::test::ExpectedBackground;
+using lumivar::test::KnownFaultMessage;
 
 namespace {
 
@@ -163,11 +164,12 @@ public:
     MonkeyTest() {
         // The boxes the calculator's faults show: caption and text.
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const QString caption = QString::fromUtf8(known::kFaultCaption.data());
         faultBoxes_ = {
-            {{"Lumivar", "Ungültige Gleitkommaoperation."}, "invalid operation"},
-            {{"Lumivar", "Gleitkommadivision durch Null."}, "division by zero"},
-            {{"Lumivar", "Gleitkommaüberlauf."}, "overflow"},
-            {{program, "pow: OVERFLOW error"}, "pow overflow"},
+            {{caption, KnownFaultMessage(FaultKind::InvalidOperation) + '.'}, "invalid operation"},
+            {{caption, KnownFaultMessage(FaultKind::DivisionByZero) + '.'}, "division by zero"},
+            {{caption, KnownFaultMessage(FaultKind::Overflow) + '.'}, "overflow"},
+            {{program, KnownFaultMessage(FaultKind::PowOverflow)}, "pow overflow"},
         };
     }
 
@@ -631,8 +633,11 @@ private slots:
         qApp->installEventFilter(this);
 
         window_ = new LumivarWindow;
-        connect(window_, &LumivarWindow::languageButtonClicked, this,
-                [this] { ++languageClicks_; });
+        // No switch here: it "finishes" at once, so the button stays in play.
+        connect(window_, &LumivarWindow::languageButtonClicked, this, [this] {
+            ++languageClicks_;
+            window_->languageSwitchFinished();
+        });
         // Each preset entry is recorded after the window has acted on it.
         for (QAction* format : window_->presetMenu()->actions())
             for (QAction* item : format->menu()->actions())

@@ -52,6 +52,14 @@ QString TakeOpenPopup(bool expectOne, QPoint* pos = nullptr) {
     return name;
 }
 
+// What a box shows after the typical event, as the tests know it.
+QString TypicalEventShows(std::string_view box) {
+    for (const known::Shown& shown : known::kTypicalEventShows)
+        if (shown.box == box)
+            return QString::fromUtf8(shown.text.data(), qsizetype(shown.text.size()));
+    return "(not a box)";
+}
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -166,33 +174,10 @@ private slots:
     void controlsSitWhereDesigned_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
-        const QList<std::pair<const char*, QPoint>> edits = {
-            {"EditObjektGroesse", {96, 24}}, {"EditBildGroesse", {96, 56}},
-            {"EditBildwinkel", {96, 88}},    {"EditHyperfokaleDistanz", {96, 120}},
-            {"EditMinDistanz", {96, 152}},   {"EditDistanz", {320, 24}},
-            {"EditBrennweite", {320, 56}},   {"EditVergrFaktor", {320, 88}},
-            {"EditBlende", {320, 120}},      {"EditMaxDistanz", {320, 152}}};
-        for (auto [name, at] : edits)
-            // clang-format off
-            QTest::newRow(name) << QString(name) << QRect(at, QSize(121, 21));
-            // clang-format on
-        const QList<std::pair<const char*, QPoint>> buttons = {{"ButtonRechneDistanz", {448, 24}},
-                                                               {"ButtonRechneVergr", {448, 88}},
-                                                               {"ButtonLanguage", {8, 208}},
-                                                               {"ButtonNeustart", {448, 208}}};
-        for (auto [name, at] : buttons)
-            // clang-format off
-            QTest::newRow(name) << QString(name) << QRect(at, QSize(75, 25));
-            // clang-format on
-        const QList<std::pair<const char*, QPoint>> labels = {
-            {"Label4", {8, 24}},    {"Label5", {8, 56}},        {"Label7", {8, 88}},
-            {"Label1", {8, 120}},   {"Label8", {8, 152}},       {"LabelDistanz", {232, 24}},
-            {"Label2", {232, 56}},  {"LabelFaktor", {232, 88}}, {"Label3", {232, 120}},
-            {"Label9", {232, 152}}, {"Label6", {8, 184}}};
-        for (auto [name, at] : labels) // labels size themselves: only the position is fixed
-            // clang-format off
-            QTest::newRow(name) << QString(name) << QRect(at, QSize());
-            // clang-format on
+        // Labels size themselves: only their position is fixed.
+        for (const known::Control& c : known::kControls)
+            QTest::newRow(c.name.data()) << QString::fromUtf8(c.name.data(), qsizetype(c.name.size()))
+                                         << QRect(c.left, c.top, c.width, c.height);
     }
     // The Win32 window is built from the core's description of the window;
     // this window from lumivarwindow.ui. The two must not drift apart.
@@ -247,7 +232,7 @@ private slots:
         QFETCH(QRect, geometry);
         QWidget* widget = window->findChild<QWidget*>(name);
         QVERIFY(widget);
-        if (geometry.size().isEmpty())
+        if (geometry.size().isNull())
             QCOMPARE(widget->pos(), geometry.topLeft());
         else
             QCOMPARE(widget->geometry(), geometry);
@@ -325,7 +310,7 @@ private slots:
     void workedChains_data() {
         QTest::addColumn<QString>("steps");
 
-        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        const QString overview = known::kTypicalEventRun;
         // clang-format off
         QTest::newRow("typical event") << overview;
         QTest::newRow("far limit close to the hyperfocal distance") << overview + "; EditDistanz=10.8";
@@ -354,6 +339,22 @@ private slots:
         }
         QCOMPARE(label("LabelDistanz")->font().bold(), form.LabelDistanz.Bold());
         QCOMPARE(label("LabelFaktor")->font().bold(), form.LabelFaktor.Bold());
+    }
+
+    // The typical event as the user meets it: every box's text and colour and
+    // the bold label, against the tests' fixed values.
+    void typicalEventShowsTheKnownValues() {
+        run(known::kTypicalEventRun);
+        for (const known::Shown& shown : known::kTypicalEventShows) {
+            QLineEdit* widget = box(QString::fromUtf8(shown.box.data(), qsizetype(shown.box.size())));
+            QVERIFY2(widget, shown.box.data());
+            QCOMPARE(widget->text(), TypicalEventShows(shown.box));
+            const known::Rgb rgb = known::kLight.of(shown.colour);
+            QVERIFY2(shownBackground(widget) == QColor(rgb.red, rgb.green, rgb.blue), shown.box.data());
+        }
+        QVERIFY(label(QString::fromUtf8(known::kTypicalEventBold.data()))->font().bold());
+        QCOMPARE(label("LabelDistanz")->font().bold(), known::kTypicalEventBold == "LabelDistanz");
+        QCOMPARE(label("LabelFaktor")->font().bold(), known::kTypicalEventBold == "LabelFaktor");
     }
 
     void typingKeepsTheCaret() {
@@ -547,14 +548,14 @@ private slots:
     // A fault shows the error box; then the window takes input again.
     void faultShowsTheErrorBoxAndTheWindowGoesOn() {
         ErrorCapture errors;
-        run("@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5");
+        run(known::kTypicalEventRun);
         QVERIFY(errors.texts.isEmpty());
         run("EditBrennweite=+NAN");
-        QCOMPARE(errors.captions, QStringList{"Lumivar"});
-        QCOMPARE(errors.texts, QStringList{"Ungültige Gleitkommaoperation."});
+        QCOMPARE(errors.captions, QStringList{QString::fromUtf8(known::kFaultCaption.data())});
+        QCOMPARE(errors.texts, QStringList{KnownFaultMessage(FaultKind::InvalidOperation) + '.'});
         run("EditBrennweite=50; EditDistanz=5.0");
-        QCOMPARE(box("EditVergrFaktor")->text(), QString("97.99"));
-        QCOMPARE(box("EditMaxDistanz")->text(), QString("9.171"));
+        QCOMPARE(box("EditVergrFaktor")->text(), TypicalEventShows("EditVergrFaktor"));
+        QCOMPARE(box("EditMaxDistanz")->text(), TypicalEventShows("EditMaxDistanz"));
         QCOMPARE(errors.texts.size(), 1);
     }
 
@@ -563,19 +564,21 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const QString box = QString::fromUtf8(known::kFaultCaption.data());
         // clang-format off
-        QTest::newRow("invalid") << FaultKind::InvalidOperation << "Lumivar" << "Ungültige Gleitkommaoperation.";
-        QTest::newRow("zero") << FaultKind::DivisionByZero << "Lumivar" << "Gleitkommadivision durch Null.";
-        QTest::newRow("overflow") << FaultKind::Overflow << "Lumivar" << "Gleitkommaüberlauf.";
+        QTest::newRow("invalid") << FaultKind::InvalidOperation << box << KnownFaultMessage(FaultKind::InvalidOperation) + '.';
+        QTest::newRow("zero") << FaultKind::DivisionByZero << box << KnownFaultMessage(FaultKind::DivisionByZero) + '.';
+        QTest::newRow("overflow") << FaultKind::Overflow << box << KnownFaultMessage(FaultKind::Overflow) + '.';
         // The runtime's report, not the error box: no full stop added.
-        QTest::newRow("pow") << FaultKind::PowOverflow << program << "pow: OVERFLOW error";
+        QTest::newRow("pow") << FaultKind::PowOverflow << program << KnownFaultMessage(FaultKind::PowOverflow);
         // clang-format on
     }
+    // The German window shows each fault's message as the tests know it.
     void faultMessagesAndCaptions() {
         QFETCH(FaultKind, kind);
         QFETCH(QString, caption);
         QFETCH(QString, text);
-        QCOMPARE(FaultText(kind), QString::fromUtf8(FaultMessage(kind)));
+        QCOMPARE(FaultText(kind), KnownFaultMessage(kind));
         ErrorCapture errors;
         ShowFault(kind);
         QCOMPARE(errors.captions, QStringList{caption});
@@ -753,7 +756,7 @@ private slots:
             show();
         }
         // Green results, a red factor, a white distance, window-coloured inputs.
-        run("@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5; EditDistanz=0.1");
+        run(known::kTypicalEventRun + QString("; EditDistanz=0.1"));
         if (dark && switchLater) {
             QApplication::setPalette(DarkPalette());
             QCoreApplication::processEvents(); // the new palette reaches the widgets
@@ -809,7 +812,7 @@ private slots:
     // A result can be selected with the mouse and copied from its menu; the
     // box still takes neither the focus nor typing nor pasting.
     void resultBoxesCanBeSelectedAndCopied() {
-        run("EditBildGroesse=43.27; EditBrennweite=50; EditBlende=8; EditDistanz=5");
+        run(known::kTypicalEventRun);
         QLineEdit* hyperfocal = box("EditHyperfokaleDistanz");
         QCOMPARE(hyperfocal->text(), QString("10.883"));
         QWidget* focused = QApplication::focusWidget();
@@ -948,7 +951,7 @@ private slots:
     // the focus has no selection of its own; a selection made later in that
     // box wins, as does one made later in the result again.
     void copyKeysCopyASelectedResult() {
-        run("EditBildGroesse=43.27; EditBrennweite=50; EditBlende=8; EditDistanz=5");
+        run(known::kTypicalEventRun);
         QLineEdit* distance = box("EditDistanz");
         QCOMPARE(QApplication::focusWidget(), distance);
         QVERIFY(!distance->hasSelectedText());
@@ -987,7 +990,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("at"); // the character clicked
         QTest::addColumn<QString>("selected");
-        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        const QString overview = known::kTypicalEventRun;
         // clang-format off
         QTest::newRow("result after its point") << overview << "EditHyperfokaleDistanz" << 4 << "10.883";
         QTest::newRow("typed, on the exponent") << "EditBlende=-2.5e-3" << "EditBlende" << 5 << "-2.5e-3";
@@ -1022,7 +1025,7 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("expected"); // box=description; ...
-        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        const QString overview = known::kTypicalEventRun;
         // clang-format off
         QTest::newRow("new form") << false << "" << "EditObjektGroesse=Eingabe; EditDistanz=Eingabe; EditBildwinkel=Ergebnis; EditMaxDistanz=Ergebnis";
         QTest::newRow("typed distance") << false << overview << "EditDistanz=Eingabe; EditBildGroesse=Eingabe; EditVergrFaktor=berechnet, folgt der Brennweite; EditHyperfokaleDistanz=berechnet; EditMaxDistanz=berechnet";
@@ -1111,7 +1114,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(QString, text);
         QFETCH(QString, typed);
-        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
+        const QString overview = known::kTypicalEventRun;
         auto shown = [this] {
             QStringList all;
             for (QLineEdit* edit : window->findChildren<QLineEdit*>())

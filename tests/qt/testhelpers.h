@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // What the window's tests share: the error box captured instead of shown,
-// the colours a box of the form must show, contrast, and a dark desktop.
+// the colours a box of the form must show (the fixed values of
+// tests/knowledge/knowledge.json), contrast, and a dark desktop.
 #pragma once
 
 #include "contrast.h"
 #include "errorbox.h"
 #include "formnames.h"
 #include "model.h"
+#include "testknowledge.h"
 
 #include <QColor>
 #include <QPalette>
@@ -41,7 +43,8 @@ inline QPalette DarkPalette() {
     QPalette p;
     p.setColor(QPalette::Window, QColor(45, 45, 45));
     p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    p.setColor(QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::Base, QColor(known::kDark.window.red, known::kDark.window.green,
+                                      known::kDark.window.blue));
     p.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
     p.setColor(QPalette::Text, QColor(230, 230, 230));
     p.setColor(QPalette::Button, QColor(53, 53, 53));
@@ -70,7 +73,18 @@ inline QStringList WindowButtons() {
 }
 
 // The background that a colour of the form must give a box on a palette:
-// the window's own table.
-inline constexpr auto& ExpectedBackground = BackgroundOf;
+// the fixed values of the dark desktop above, or else of a light desktop.
+inline QColor ExpectedBackground(TColor colour, const QPalette& palette) {
+    const bool dark = palette.color(QPalette::Active, QPalette::Base) ==
+                      DarkPalette().color(QPalette::Active, QPalette::Base);
+    const known::Rgb rgb = (dark ? known::kDark : known::kLight).of(colour);
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+// The German message of a fault, as the tests know it.
+inline QString KnownFaultMessage(FaultKind kind) {
+    const std::string_view message = known::FaultMessage(kind);
+    return QString::fromUtf8(message.data(), qsizetype(message.size()));
+}
 
 } // namespace lumivar::test

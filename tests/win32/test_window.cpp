@@ -9,6 +9,7 @@
 #include "language/languageswitch.h"
 #include "language/localeoverride.h"
 #include "lumivarwindow.h"
+#include "testknowledge.h"
 #include "text.h"
 
 #include <gtest/gtest.h>
@@ -90,40 +91,29 @@ protected:
     ErrorPresenter previous_;
 };
 
-constexpr COLORREF kGreen = RGB(170, 255, 170);
-constexpr COLORREF kRed = RGB(255, 170, 170);
+constexpr COLORREF Rgb(known::Rgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+constexpr COLORREF kGreen = Rgb(known::kLight.computed);
+constexpr COLORREF kRed = Rgb(known::kLight.noSolution);
 
 TEST_F(Window, ControlsSitWhereDescribedAt96Dpi) {
     RECT client{};
     GetClientRect(window_->hwnd(), &client);
-    EXPECT_EQ(client.right, 530);
-    EXPECT_EQ(client.bottom, 239);
+    EXPECT_EQ(client.right, known::kWidth);
+    EXPECT_EQ(client.bottom, known::kHeight);
     const LONG style = GetWindowLongW(window_->hwnd(), GWL_STYLE);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
-    EXPECT_EQ(TextOf(window_->hwnd()), L"Lumivar");
-    const struct {
-        const char* name;
-        RECT rect; // boxes 121 x 21, buttons 75 x 25; labels by their corner
-    } rows[] = {
-        {"EditObjektGroesse", {96, 24, 217, 45}},   {"EditBildGroesse", {96, 56, 217, 77}},
-        {"EditBildwinkel", {96, 88, 217, 109}},     {"EditHyperfokaleDistanz", {96, 120, 217, 141}},
-        {"EditMinDistanz", {96, 152, 217, 173}},    {"EditDistanz", {320, 24, 441, 45}},
-        {"EditBrennweite", {320, 56, 441, 77}},     {"EditVergrFaktor", {320, 88, 441, 109}},
-        {"EditBlende", {320, 120, 441, 141}},       {"EditMaxDistanz", {320, 152, 441, 173}},
-        {"ButtonRechneDistanz", {448, 24, 523, 49}}, {"ButtonRechneVergr", {448, 88, 523, 113}},
-        {"ButtonLanguage", {8, 208, 83, 233}},      {"ButtonNeustart", {448, 208, 523, 233}},
-        {"Label4", {8, 24, 0, 0}}, {"LabelDistanz", {232, 24, 0, 0}}, {"Label6", {8, 184, 0, 0}},
-        {"Label9", {232, 152, 0, 0}},
-    };
-    for (const auto& row : rows) {
-        const RECT at = ClientRect(row.name);
-        EXPECT_EQ(at.left, row.rect.left) << row.name;
-        EXPECT_EQ(at.top, row.rect.top) << row.name;
-        if (row.rect.right != 0) {
-            EXPECT_EQ(at.right, row.rect.right) << row.name;
-            EXPECT_EQ(at.bottom, row.rect.bottom) << row.name;
+    EXPECT_EQ(TextOf(window_->hwnd()), Widen(known::kCaption));
+    // Labels size themselves: only their corner is fixed.
+    for (const known::Control& control : known::kControls) {
+        const std::string name(control.name);
+        const RECT at = ClientRect(name);
+        EXPECT_EQ(at.left, control.left) << name;
+        EXPECT_EQ(at.top, control.top) << name;
+        if (control.width != 0) {
+            EXPECT_EQ(at.right - at.left, control.width) << name;
+            EXPECT_EQ(at.bottom - at.top, control.height) << name;
         }
     }
     EXPECT_EQ(TextOf(box("Label6")),
@@ -151,22 +141,21 @@ TEST_F(Window, TabVisitsInputsAndButtonsOnly) {
     }
 }
 
-// The specification's typical event, read back from the controls.
+// The typical event (the image size typed, not chosen), read back from the
+// controls: every box's text and background, and the bold label.
 TEST_F(Window, TypicalEventShowsResultsColoursAndBoldLabel) {
-    Type("EditBrennweite", L"50");
-    Type("EditBlende", L"8");
-    Type("EditBildGroesse", L"43.27");
-    Type("EditDistanz", L"5");
-    EXPECT_EQ(TextOf(box("EditVergrFaktor")), L"97.99");
-    EXPECT_EQ(TextOf(box("EditHyperfokaleDistanz")), L"10.883");
-    EXPECT_EQ(TextOf(box("EditMinDistanz")), L"3.437");
-    EXPECT_EQ(TextOf(box("EditMaxDistanz")), L"9.171");
-    EXPECT_EQ(TextOf(box("EditBildwinkel")), L"46.80");
-    for (const char* name : {"EditVergrFaktor", "EditHyperfokaleDistanz", "EditMinDistanz", "EditMaxDistanz"})
-        EXPECT_EQ(Background(name), kGreen) << name;
-    EXPECT_EQ(Background("EditDistanz"), GetSysColor(COLOR_WINDOW));
-    EXPECT_EQ(Weight("LabelFaktor"), FW_BOLD);
-    EXPECT_EQ(Weight("LabelDistanz"), FW_NORMAL);
+    for (const known::Step& step : known::kTypicalEvent)
+        Type(step.box, Widen(step.text).c_str());
+    for (const known::Shown& shown : known::kTypicalEventShows) {
+        const std::string name(shown.box);
+        EXPECT_EQ(TextOf(box(name)), Widen(shown.text)) << name;
+        // The form's white is the system's window colour, like the window colour.
+        const bool signal = shown.colour == clComputed || shown.colour == clNoSolution;
+        EXPECT_EQ(Background(name), signal ? Rgb(known::kLight.of(shown.colour)) : GetSysColor(COLOR_WINDOW))
+            << name;
+    }
+    EXPECT_EQ(Weight("LabelFaktor"), known::kTypicalEventBold == "LabelFaktor" ? FW_BOLD : FW_NORMAL);
+    EXPECT_EQ(Weight("LabelDistanz"), known::kTypicalEventBold == "LabelDistanz" ? FW_BOLD : FW_NORMAL);
 
     // Past the hyperfocal point the far limit is infinite.
     Type("EditDistanz", L"11");
@@ -223,7 +212,7 @@ TEST_F(Window, FaultShowsTheErrorBoxAndTheWindowGoesOn) {
     Type("EditBrennweite", L"50");
     Type("EditDistanz", L"+NAN");
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_[0], L"Lumivar: Ungültige Gleitkommaoperation.");
+    EXPECT_EQ(errors_[0], Widen(known::kFaultCaption) + L": " + Widen(known::FaultMessage(FaultKind::InvalidOperation)) + L".");
     Type("EditDistanz", L"5");
     EXPECT_EQ(TextOf(box("EditVergrFaktor")), L"97.99");
 }

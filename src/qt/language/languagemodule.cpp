@@ -10,10 +10,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <algorithm>
-#include <climits>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,28 +57,6 @@ constexpr Abbreviation kAbbreviations[] = {
     {"ZH", "HK", "ZHH"}, {"ZH", "SG", "ZHI"}, {"ZH", "MO", "ZHM"}, {"FA", "IR", "FAR"},
     {"HI", "IN", "HIN"}, {"MS", "MY", "MSL"}, {"GL", "ES", "GLC"},
 };
-
-// Opens a file whatever the length of its path: one longer than the system
-// takes at once is reached folder by folder.
-int OpenAnyLength(const std::string& path, int flags) {
-    if (path.size() < PATH_MAX)
-        return ::open(path.c_str(), flags);
-    constexpr int kFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    int folder = ::open(path.starts_with('/') ? "/" : ".", kFolder);
-    std::size_t start = 0;
-    for (std::size_t slash = 0; folder >= 0 && (slash = path.find('/', start)) != std::string::npos;
-         start = slash + 1) {
-        if (slash == start)
-            continue; // "//"
-        const int next = ::openat(folder, path.substr(start, slash - start).c_str(), kFolder);
-        ::close(folder);
-        folder = next;
-    }
-    const int fd = folder >= 0 ? ::openat(folder, path.c_str() + start, flags) : -1;
-    if (folder >= 0)
-        ::close(folder);
-    return fd;
-}
 
 } // namespace
 
@@ -173,20 +149,9 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
     return {};
 }
 
-std::string ProgramFilePath(std::error_code* error) {
-    std::error_code ignored;
-    std::error_code& failure = error != nullptr ? *error : ignored;
-    namespace fs = std::filesystem;
-    fs::path path = fs::read_symlink("/proc/self/exe", failure);
-    // The system tells no path longer than 4 KiB: then the name the program
-    // was started by, from the folder it was started in, when it leads to the
-    // running file.
-    const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
-    std::error_code unlike;
-    if (failure == std::errc::filename_too_long && started != nullptr &&
-        fs::equivalent(started, "/proc/self/exe", unlike))
-        path = (fs::current_path(failure) / started).lexically_normal();
-    return failure ? std::string() : path.string();
+std::string ProgramFilePath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
 std::string LanguageDataFolder(std::string_view programFile) {
@@ -213,7 +178,7 @@ std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data) {
 
 std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
     // Only a plain file: never waits on a pipe or device.
-    const int fd = OpenAnyLength(moduleFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(moduleFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return nullptr;
     constexpr off_t kMaxModuleSize = 64 * 1024 * 1024;

@@ -25,7 +25,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 class QCoreApplication;
@@ -72,10 +71,8 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
                                  const std::function<bool(const std::string&)>& tryLoad);
 
 // The full path of the running program file, as the system reports it
-// (/proc/self/exe), or for a path longer than the system tells (4 KiB) the
-// path the program was started by; empty, with the reason in `error`, when
-// neither can be read.
-std::string ProgramFilePath(std::error_code* error = nullptr);
+// (/proc/self/exe); empty when it cannot be read.
+std::string ProgramFilePath();
 
 // The data folder of an installed program file (<prefix>/share/lumivar
 // reached from <prefix>/bin), or "" when the path has no folder.
@@ -83,7 +80,7 @@ std::string LanguageDataFolder(std::string_view programFile);
 
 // The translator of a module file, or null when it does not load: no plain
 // file of at most 64 MiB, a structure that fails IsSafeLanguageModule, or no
-// text in it. The file is opened by its bytes, any path.
+// text in it.
 std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile);
 // The same for a module's bytes, which the translator reads in place and
 // keeps (bytes from QByteArray::fromRawData must outlive it). The program's

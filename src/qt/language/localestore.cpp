@@ -2,19 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "localestore.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
-#include <QThread>
-#include <QTimer>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -115,55 +110,43 @@ std::string_view LineBody(std::string_view line) {
     return line;
 }
 
-// How long a write tries to take the store's lock.
-constexpr std::chrono::seconds kLockPatience{2};
-
 // Larger files are not ours to read or rewrite.
 constexpr off_t kMaxStoreSize = 16 * 1024 * 1024;
 
 constexpr std::string_view kHeader = "; Per-user language overrides: one value per program file.\n"
                                      "[HKEY_CURRENT_USER\\Software\\Borland\\Locales]\n";
 
-std::error_code LastError() {
-    return {errno != 0 ? errno : EIO, std::generic_category()};
-}
-std::error_code Errno(int value) {
-    return {value, std::generic_category()};
+using Kind = LanguageError::Kind;
+
+LanguageError Failed(const std::string& path, int code = errno) {
+    return {Kind::Store, path, code != 0 ? code : EIO};
 }
 
 // Closes a descriptor when it goes out of scope.
 struct Fd {
     int fd;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    ~Fd() { fd < 0 || ::close(fd); }
 };
 
-// Reads the whole store file (never waiting on a pipe or device).
-std::error_code ReadStore(const std::string& file, std::string& content, struct stat& info) {
+// Reads the whole store file: opened without waiting on a pipe or device,
+// then read by Qt.
+LanguageError ReadStore(const std::string& file, std::string& content, struct stat& info) {
     content.clear();
-    const Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0)
-        return LastError();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    QFile in;
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ||
+        ::fstat(fd, &info) != 0)
+        return Failed(file, fd < 0 ? errno : EIO);
     if (S_ISDIR(info.st_mode))
-        return Errno(EISDIR);
+        return Failed(file, EISDIR);
     if (!S_ISREG(info.st_mode))
-        return StoreError::NotRegularFile;
-    if (info.st_size > kMaxStoreSize)
-        return Errno(EFBIG);
-    char buffer[8192];
-    for (ssize_t n = 0; (n = ::read(fd.fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno != EINTR)
-            return LastError();
-        if (n > 0)
-            content.append(buffer, std::size_t(n));
-        if (off_t(content.size()) > kMaxStoreSize)
-            return Errno(EFBIG);
-    }
+        return {Kind::NotRegularFile, file};
+    const QByteArray bytes = in.read(kMaxStoreSize + 1);
+    if (in.error() != QFileDevice::NoError)
+        return Failed(file, EIO);
+    if (bytes.size() > kMaxStoreSize)
+        return Failed(file, EFBIG);
+    content = bytes.toStdString();
     return {};
 }
 
@@ -176,7 +159,7 @@ std::string FolderOf(const std::string& file) {
 
 // Creates the folder and its missing parents; the folders created are for
 // this user only.
-std::error_code MakeFolders(const fs::path& folder) {
+LanguageError MakeFolders(const fs::path& folder) {
     std::error_code error;
     std::vector<fs::path> missing;
     for (fs::path path = folder; !path.empty() && !fs::exists(fs::symlink_status(path, error));
@@ -186,22 +169,24 @@ std::error_code MakeFolders(const fs::path& folder) {
             break;
     }
     if (!fs::create_directories(folder, error) && error)
-        return error;
+        return Failed(folder, error.value());
     if (!fs::is_directory(folder, error))
-        return error ? error : Errno(ENOTDIR);
+        return Failed(folder, error ? error.value() : ENOTDIR);
     for (const fs::path& path : missing)
         fs::permissions(path, fs::perms::owner_all, error);
     return {};
 }
 
 // Removes the temporary files that an earlier writer left behind when it
-// died between writing and renaming: "." + fileName + "." and six letters or
-// digits, plain files of this user. Runs under the folder's lock.
+// died between writing and renaming: fileName + "." and six letters or
+// digits, as QSaveFile names them where the file system cannot make an
+// unnamed file, with or without a leading "."; plain files of this user.
+// Runs under the folder's lock, so no live writer's file is taken.
 void RemoveStaleTempFiles(const std::string& folder, const std::string& fileName) {
-    const std::string prefix = "." + fileName + ".";
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
+        const std::string prefix = (name.starts_with('.') ? "." : "") + fileName + ".";
         struct stat info {};
         if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
             name.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
@@ -217,7 +202,7 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& fileName
 // "dir/.." is left to the kernel, which follows dir when it is a link, where
 // a lexical fold would just drop it. QSaveFile is given this file: it would
 // resolve a relative link in a linked folder by the link's text.
-std::error_code ResolveStoreFile(const std::string& storeFile, std::string& target) {
+LanguageError ResolveStoreFile(const std::string& storeFile, std::string& target) {
     target = storeFile;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
@@ -226,34 +211,24 @@ std::error_code ResolveStoreFile(const std::string& storeFile, std::string& targ
         std::error_code error;
         const fs::path link = fs::read_symlink(target, error);
         if (error)
-            return error;
+            return Failed(target, error.value());
         target =
             link.is_absolute() ? link.string() : (fs::path(target).parent_path() / link).string();
     }
-    return Errno(ELOOP);
+    return Failed(storeFile, ELOOP);
 }
 
 // Takes the exclusive lock of the open folder without ever waiting in the
-// kernel: tries again for at most kLockPatience. On the program's thread its
-// event loop runs meanwhile, so the window repaints and keys typed reach
-// their boxes.
-std::error_code LockFolder(int fd) {
-    constexpr std::chrono::milliseconds kStep{10};
-    const QDeadlineTimer deadline(kLockPatience);
+// kernel: tries again for at most `patience`. 0 or the errno value.
+int LockFolder(int fd, std::chrono::milliseconds patience) {
+    const QDeadlineTimer deadline(patience);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return LastError();
-        if (deadline.hasExpired())
-            return Errno(EWOULDBLOCK);
-        if (qApp != nullptr && QThread::currentThread() == qApp->thread()) {
-            QEventLoop loop;
-            QTimer::singleShot(kStep, &loop, &QEventLoop::quit);
-            loop.exec();
-        } else {
-            std::this_thread::sleep_for(kStep);
-        }
+        const int error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) || deadline.hasExpired())
+            return error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return {};
+    return 0;
 }
 
 // The content with our value set (or removed): every line that is not ours
@@ -285,11 +260,8 @@ std::string Rewrite(std::string_view content, std::string_view valueName,
 }
 
 // Writes the store file through a temporary file that replaces it.
-std::error_code Save(const std::string& file, const std::string& content, bool exists) {
-    const QString name = QFile::decodeName(file.c_str());
-    if (QFile::encodeName(name).toStdString() != file)
-        return Errno(EILSEQ); // a name Qt cannot spell in this locale
-    QSaveFile save(name);
+LanguageError Save(const std::string& file, const std::string& content, bool exists) {
+    QSaveFile save(QFile::decodeName(file.c_str()));
     errno = 0;
     bool ok = save.open(QIODevice::WriteOnly);
     if (ok && !exists)
@@ -298,18 +270,14 @@ std::error_code Save(const std::string& file, const std::string& content, bool e
     // commit() does not look at the error of its own flush (a full disk):
     // flushed here, so that a failed write never replaces the file.
     ok = ok && save.flush() && save.commit();
-    return ok ? std::error_code() : LastError();
+    return ok ? LanguageError() : Failed(file);
 }
 
 // The first value named `valueName` and the first default value, each when
 // it fits in `room` bytes.
 std::pair<std::optional<std::string>, std::optional<std::string>>
-FindValue(const std::string& storeFile, std::string_view valueName, std::size_t room) {
-    std::string content;
-    struct stat info {};
+ParseValues(std::string_view content, std::string_view valueName, std::size_t room) {
     std::pair<std::optional<std::string>, std::optional<std::string>> found;
-    if (storeFile.empty() || ReadStore(storeFile, content, info))
-        return found;
     std::string name, value;
     for (const std::string_view line : SplitLines(content)) {
         if (!ParseValueLine(LineBody(line), name, value) || value.size() > room)
@@ -322,18 +290,16 @@ FindValue(const std::string& storeFile, std::string_view valueName, std::size_t 
     return found;
 }
 
-} // namespace
-
-std::error_code make_error_code(StoreError error) {
-    static const struct Category : std::error_category {
-        const char* name() const noexcept override { return "lumivar store"; }
-        std::string message(int value) const override {
-            return value == int(StoreError::NotRegularFile) ? "not a regular file"
-                                                            : "write-protected";
-        }
-    } category;
-    return {int(error), category};
+std::pair<std::optional<std::string>, std::optional<std::string>>
+FindValue(const std::string& storeFile, std::string_view valueName, std::size_t room) {
+    std::string content;
+    struct stat info {};
+    if (storeFile.empty() || ReadStore(storeFile, content, info))
+        return {};
+    return ParseValues(content, valueName, room);
 }
+
+} // namespace
 
 std::string LocaleStoreFile(const char* xdgConfigHome, const char* home) {
     std::string config;
@@ -349,56 +315,63 @@ std::string LocaleStoreFile(const char* xdgConfigHome, const char* home) {
 }
 
 std::string LocaleStoreFile() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        const passwd* entry = ::getpwuid(::getuid());
-        home = entry != nullptr ? entry->pw_dir : nullptr;
-    }
-    return LocaleStoreFile(std::getenv("XDG_CONFIG_HOME"), home);
+    return LocaleStoreFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
-PathError WriteLocaleValue(const std::string& storeFile, std::string_view valueName,
-                           std::optional<std::string_view> value) {
+LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view valueName,
+                               std::optional<std::string_view> value,
+                               const std::function<bool(const std::optional<std::string>&)>& onlyIf,
+                               std::chrono::milliseconds patience) {
     if (storeFile.empty())
-        return {Errno(ENOENT), storeFile};
-    if (const std::error_code error = MakeFolders(FolderOf(storeFile)))
-        return {error, FolderOf(storeFile)};
+        return {Kind::NoHome};
+    // Qt names files by text: a path that is no text in the locale's encoding
+    // is refused before anything is created.
+    if (QFile::encodeName(QFile::decodeName(storeFile.c_str())).toStdString() != storeFile)
+        return {Kind::HomeNotEncoded, storeFile};
+    if (LanguageError error = MakeFolders(FolderOf(storeFile)))
+        return error;
     // A linked store (a dotfile manager's) is written where the link points,
     // and stays a link.
     std::string file;
-    if (const std::error_code error = ResolveStoreFile(storeFile, file))
-        return {error, storeFile};
+    if (LanguageError error = ResolveStoreFile(storeFile, file))
+        return error;
     // One writer at a time: the lock is on the folder, since the file itself
     // is replaced by every write.
     const std::string folder = FolderOf(file);
-    const Fd lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd lock{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (lock.fd < 0)
-        return {LastError(), folder};
-    if (const std::error_code error = LockFolder(lock.fd))
-        return {error, folder};
+        return Failed(folder);
+    if (const int busy = LockFolder(lock.fd, patience))
+        return Failed(folder, busy);
     RemoveStaleTempFiles(folder, file.substr(file.find_last_of('/') + 1));
 
     std::string content;
     struct stat info {};
-    std::error_code error = ReadStore(file, content, info);
-    const bool exists = error != std::errc::no_such_file_or_directory;
+    LanguageError error = ReadStore(file, content, info);
+    const bool exists = !error || error.code != ENOENT;
     if (error && exists)
-        return {error, file}; // never overwrite what could not be read
+        return error; // never overwrite what could not be read
+    // Another user's file stays theirs: replacing it would make it ours.
+    if (exists && info.st_uid != ::geteuid())
+        return {Kind::OtherOwner, file};
     // A file the user made read-only stays as it is, also for root, whom the
     // system would let write it.
     if (exists &&
         ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0))
-        return {StoreError::WriteProtected, file};
+        return {Kind::WriteProtected, file};
+    if (onlyIf && !onlyIf(ParseValues(content, valueName, std::string::npos).first))
+        return {}; // another writer's value since: theirs stays
     const std::string out = Rewrite(exists ? std::string_view(content) : kHeader, valueName, value);
     if (exists ? out == content : !value)
         return {};
-    if ((error = Save(file, out, exists)))
-        return {error, file};
-    return {};
+    // A file no reader would take is never written.
+    if (off_t(out.size()) > kMaxStoreSize)
+        return Failed(file, EFBIG);
+    return Save(file, out, exists);
 }
 
-PathError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
-                              std::string_view locale) {
+LanguageError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
+                                  std::string_view locale) {
     return WriteLocaleValue(storeFile, valueName,
                             locale.size() == 3 ? std::optional(locale) : std::nullopt);
 }

@@ -24,52 +24,80 @@
 //
 // A write replaces the file atomically (QSaveFile) under an exclusive lock of
 // its folder, so a crash, a full disk or a second writer never loses or
-// corrupts other programs' values. The lock is tried again for at most 2 s
-// while the event loop runs (no freeze), then the write fails.
-// A store that is a symbolic link is written where the link points and stays
-// a link. A store file the user may not write, or whose permission bits deny
-// writing, is never replaced. A missing, unreadable or nonsensical file
-// counts as "no override".
+// corrupts other programs' values; the temporary files a killed writer left
+// are removed by the next write. A store that is a symbolic link is written
+// where the link points and stays a link. A store file of another user, or
+// one the user may not write or whose permission bits deny writing, is never
+// replaced, and neither is one that would grow past the size a reader takes.
+// A missing, unreadable or nonsensical file counts as "no override".
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace lumivar {
 
-// What failed, and the file or folder it concerns; no error on success.
-struct PathError {
-    std::error_code error;
-    std::string path;
-    explicit operator bool() const { return bool(error); }
-};
+// Why the language could not be switched, and the file or folder it
+// concerns: the one error of the store and of the switch (languageswitch.h).
+struct [[nodiscard]] LanguageError {
+    enum class Kind {
+        None,
+        NoHome,          // neither HOME nor XDG_CONFIG_HOME names a folder
+        HomeNotEncoded,  // the store's `path` is no valid text in the locale's encoding
+        ProgramFile,     // no executable program file at `path` any more
+        Module,          // the English module loads from none of `path` (", " between)
+        Store,           // writing `path` failed: `code` is the errno value
+        NotRegularFile,  // the store `path` is a pipe, a device, a socket
+        WriteProtected,  // the user may not write `path`, or its mode denies it
+        OtherOwner,      // `path` belongs to another user
+        NotStarted,      // the new instance of `path` could not be started: errno `code`
+        Exited,          // it ended before it was ready with exit code `code`
+        Killed,          // the signal `code` ended it before it was ready
+        TimedOut,        // not ready in time: it was ended
+        Cancelled,       // this program ended meanwhile: the new instance was ended
+    };
+    LanguageError(Kind kind = Kind::None, std::string path = {}, int code = 0)
+        : kind(kind), path(std::move(path)), code(code) {}
 
-// The store's own failures, beside the system's errno values.
-enum class StoreError {
-    NotRegularFile = 1, // a pipe, a device, a socket
-    WriteProtected,     // the user may not write the file, or its mode denies it
+    Kind kind;
+    std::string path;
+    int code;
+    // After a failed start: why the override could not be put back.
+    std::shared_ptr<const LanguageError> rollback;
+
+    explicit operator bool() const { return kind != Kind::None; }
 };
-std::error_code make_error_code(StoreError error);
 
 // The store file for these environment values (either may be null or empty):
 // XDG_CONFIG_HOME when it is an absolute path, else HOME/.config. Empty when
-// neither gives a folder.
+// neither gives a folder (HOME unset or empty: no guess from elsewhere).
 std::string LocaleStoreFile(const char* xdgConfigHome, const char* home);
 // The store file of the current user, from the process environment.
 std::string LocaleStoreFile();
 
+// How long a write waits for another writer's lock by default.
+inline constexpr std::chrono::milliseconds kLockPatience{2000};
+
 // Sets the value named `valueName` to `value`, or removes it when there is
 // none (removing an absent value changes nothing). The key (file and folders)
-// is created when it is missing. On failure the file is as it was.
-PathError WriteLocaleValue(const std::string& storeFile, std::string_view valueName,
-                           std::optional<std::string_view> value);
+// is created when it is missing. When `onlyIf` is given, the file is changed
+// only when it says yes to the value found (none when absent); otherwise the
+// write succeeds without a change. The folder's lock is tried for `patience`
+// (sleeping between tries), then the write fails with EWOULDBLOCK. On failure
+// the file is as it was.
+LanguageError WriteLocaleValue(
+    const std::string& storeFile, std::string_view valueName, std::optional<std::string_view> value,
+    const std::function<bool(const std::optional<std::string>&)>& onlyIf = {},
+    std::chrono::milliseconds patience = kLockPatience);
 
 // WriteLocaleOverride: stores `locale` when it is exactly 3 bytes long; any
 // other length, the empty text included, removes the value.
-PathError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
-                              std::string_view locale);
+LanguageError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
+                                  std::string_view locale);
 
 // The value named `valueName` exactly as stored, or none.
 std::optional<std::string> ReadLocaleValue(const std::string& storeFile,
@@ -81,6 +109,3 @@ std::optional<std::string> ReadLocaleValue(const std::string& storeFile,
 std::string ReadLocaleOverride(const std::string& storeFile, std::string_view valueName);
 
 } // namespace lumivar
-
-template <>
-struct std::is_error_code_enum<lumivar::StoreError> : std::true_type {};

@@ -3,7 +3,10 @@
 // A library the end-to-end test preloads into the program: once the file
 // named by LUMIVAR_E2E_DIE exists, a program that loads it ends at once with
 // exit code 3, before it opens a window. Arming it after the first window is
-// up makes the new instance of a language switch die at start.
+// up makes the new instance of a language switch die at start. Likewise,
+// once the file named by LUMIVAR_E2E_STOP exists, it stops itself (SIGSTOP)
+// before its window: a new instance that hangs.
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -13,6 +16,9 @@ __attribute__((constructor)) void DieWhenArmed() {
     const char* armed = std::getenv("LUMIVAR_E2E_DIE");
     if (armed != nullptr && ::access(armed, F_OK) == 0)
         ::_exit(3);
+    const char* stop = std::getenv("LUMIVAR_E2E_STOP");
+    if (stop != nullptr && ::access(stop, F_OK) == 0)
+        ::raise(SIGSTOP);
 }
 
 } // namespace

@@ -15,15 +15,18 @@ the German one where the button is; clicking there stores "DEU" and brings
 back the German window. With LANG=en_US.UTF-8 the first window is English,
 "Deutsch" gives German and "English" there English again; with en_GB.UTF-8
 the first window is English. A program file replaced while it runs (an
-upgrade) restarts into the new file. Last, the faults through the real
+upgrade) is relaunched from the new file. Last, the faults through the real
 button: a config folder that cannot be made, the store's lock held by
 another process, a damaged module, a new instance that dies at start
-(DIEATSTART preloaded, armed once the first window is up), a write-protected
+(DIEATSTART preloaded, armed once the first window is up), the old instance
+ended by SIGTERM, SIGHUP or SIGINT while the new one hangs stopped (the new
+one must be ended and reaped, the store put back), a write-protected
 store file (run without the capability to override file modes), a missing
 module in a folder whose name is markup, a read-only and a full config
 folder: each shows the error box of the running instance, which keeps its
 window and values and leaves the store as it was. The error boxes are shot
-into LUMIVAR_E2E_SHOTS (a folder) when it is set.
+into LUMIVAR_E2E_SHOTS (a folder) when it is set. Last, on an X server of
+its own, the display lost while the new instance hangs stopped: the same.
 
 REAPER (tests/qt/language/reaper.cpp) runs the program as a subreaper, so the
 detached new instances become its children and their exit codes are seen.
@@ -34,14 +37,18 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import lumivar_e2e as e2e  # noqa: E402
+import knowledge  # noqa: E402
 
-BUTTON = (45, 220)  # the language button, in window coordinates
-BUTTON_AREA = ("-crop", "75x25+8+208", "+repage")  # its pixels tell the window's language
+_LEFT, _TOP, _WIDTH, _HEIGHT = knowledge.CONTROLS["ButtonLanguage"]
+BUTTON = knowledge.centre("ButtonLanguage")  # the language button, in window coordinates
+# Its pixels tell the window's language.
+BUTTON_AREA = ("-crop", f"{_WIDTH}x{_HEIGHT}+{_LEFT}+{_TOP}", "+repage")
 AWAY = ("1000", "700")  # a pointer position off the window: no hover highlight
 
 
@@ -256,6 +263,21 @@ class LanguageRun:
             e2e.fail(f"the window changed after the box of {shot}")
 
 
+def stopped_child(pid):
+    """The pid of a stopped child of process pid, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[0] == "T" and int(fields[1]) == pid:
+            return int(entry)
+    return None
+
+
 def no_file_mode_override():
     """The command prefix that drops the capability to override file modes
     (as root: from the bounding set); none for other users."""
@@ -380,6 +402,55 @@ def faults(run, s):
     s.check(run.store_bytes() == before, "new instance died: the store was not put back")
     run.stop(pid)
 
+    # The old instance ended by a signal while the new one hangs stopped
+    # before its window: the new one is ended and reaped, the store put back.
+    stop = s.path("stop-armed")
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_STOP": stop,
+                       "ASAN_OPTIONS": asan})
+        window, pid = run.new_window()
+        open(stop, "wb").close()
+        run.click_button(window)
+        child = e2e.wait_until(lambda: stopped_child(pid), interval=0.1)
+        os.remove(stop)
+        if child is None:
+            e2e.fail(f"{sig.name}: no stopped new instance")
+        os.kill(pid, sig)
+        s.check(run.wait_exit(pid) == f"signal {int(sig)}",
+                f"{sig.name}: the old instance did not end by its signal")
+        if os.path.exists(f"/proc/{child}"):
+            os.kill(child, signal.SIGKILL)
+            e2e.fail(f"{sig.name}: the new instance was left behind")
+        s.check(run.store_bytes() == before, f"{sig.name}: the store was not put back")
+        run.stop(pid)
+
+    # The new instance fails while another process holds the store's lock:
+    # the value cannot be put back, and the box says so, and where (look at
+    # the shot).
+    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_STOP": stop,
+                   "ASAN_OPTIONS": asan})
+    window, pid = run.new_window()
+    open(stop, "wb").close()
+    lock = os.open(os.path.dirname(run.store), os.O_RDONLY | os.O_DIRECTORY)
+
+    def hold_lock_and_kill_new_instance():
+        child = e2e.wait_until(lambda: stopped_child(pid), interval=0.1)
+        if child is not None:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            os.kill(child, signal.SIGKILL)
+    helper = threading.Thread(target=hold_lock_and_kill_new_instance)
+    helper.start()
+    try:
+        run.expect_error_box(window, pid, shot("not-put-back"))
+    finally:
+        helper.join()
+        os.close(lock)
+        os.remove(stop)
+    s.check(run.stored(run.value_line), "not put back: ENU is not what the store holds")
+    run.stop(pid)
+    with open(run.store, "wb") as f:
+        f.write(before)
+
     # The program file replaced while it runs (an upgrade renames a new file
     # over it): the switch starts the new file.
     run.start()
@@ -443,6 +514,56 @@ def faults(run, s):
         run.stop(pid)
 
 
+def display_lost(run, s):
+    """The X server dies while the new instance hangs stopped before its
+    window: the old instance ends (Qt exits), ending and reaping the new one
+    and putting the store back. Runs on an X server of its own, last."""
+    before = run.store_bytes()
+    servers = x_servers()
+    display = s.xvfb()
+    server = next(iter(x_servers() - servers), None)
+    if server is None:
+        e2e.fail(f"no Xvfb for {display}")
+    stop = s.path("stop-armed")
+    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_STOP": stop})
+    window, pid = run.new_window()
+    open(stop, "wb").close()
+    run.click_button(window)
+    child = e2e.wait_until(lambda: stopped_child(pid), interval=0.1)
+    os.remove(stop)
+    if child is None:
+        e2e.fail("display lost: no stopped new instance")
+    os.kill(server, signal.SIGKILL)
+    run.wait_exit(pid)
+    if os.path.exists(f"/proc/{child}"):
+        os.kill(child, signal.SIGKILL)
+        e2e.fail("display lost: the new instance was left behind")
+    s.check(run.store_bytes() == before, "display lost: the store was not put back")
+    run.stop(pid)
+
+
+def x_servers():
+    """The Xvfb processes this test started."""
+    return {int(p) for p in os.listdir("/proc") if p.isdigit() and
+            parent_of(int(p)) == os.getpid() and command_of(int(p)) == b"Xvfb"}
+
+
+def parent_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def command_of(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return os.path.basename(f.read().split(b"\0")[0])
+    except OSError:
+        return b""
+
+
 def test(s):
     program, module, reaper, dieatstart = sys.argv[1:5]
     for tool in ("xdotool", "import"):
@@ -455,6 +576,7 @@ def test(s):
         german, english = switch_and_back(run)
         desktop_languages(run, german, english)
         faults(run, s)
+        display_lost(run, s)
     finally:
         run.kill_instances()
     return f"in {run.dir!r}"

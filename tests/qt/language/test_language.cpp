@@ -3,13 +3,15 @@
 // The window with the English language module, and the loading of modules
 // from real files: a module that loads makes the window English, one that
 // does not leaves it German.
+#include "boundsrecorder.h"
 #include "errorbox.h"
 #include "fault.h"
+#include "languagebutton.h"
 #include "languagemodule.h"
 #include "languageswitch.h"
 #include "localestore.h"
 #include "lockholder.h"
-#include "restart.h"
+#include "relaunch.h"
 #include "lumivarwindow.h"
 #include "testhelpers.h"
 
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -41,7 +44,6 @@
 using namespace lumivar;
 
 Q_DECLARE_METATYPE(lumivar::FaultKind)
-Q_DECLARE_METATYPE(lumivar::RestartOutcome::Kind)
 
 namespace {
 
@@ -67,36 +69,34 @@ void PutFile(const std::string& path, const QByteArray& content) {
 }
 
 // A bash script, executable.
-void PutScript(const QString& path, const QString& body) {
-    PutFile(QFile::encodeName(path).toStdString(), "#!/bin/bash\n" + body.toUtf8());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+void PutScript(const std::string& path, const QByteArray& body) {
+    PutFile(path, "#!/bin/bash\n" + body);
+    ::chmod(path.c_str(), 0755);
 }
 
-// The language button's handler as the program has it (main.cpp).
-bool SwitchOrShowError(const QString& caption, const LanguageSwitchSetup& setup) {
-    const SwitchResult result = SwitchLanguage(caption, setup);
-    if (!result)
-        ShowErrorBox(result.message());
-    return bool(result);
-}
+// What the stand-in for the new instance does. Each marks that it was
+// started ($0.started) and leaves its pid ($0.pid).
+constexpr char kMark[] = "touch \"$0.started\"; echo $$ >\"$0.pid\"\n";
+constexpr char kGetsReady[] = "printf 'ready\\n' >&\"$LUMIVAR_READY_FD\"; exec sleep 60\n";
+constexpr char kWaits[] = "exec sleep 60\n";
 
-// What the language button's test has before the click: a program file with
-// the English module beside it, a store holding another program's value, a
-// stand-in for the new instance that gets ready. A row's Arrange function
-// then puts its fault in.
+// What the language button's test has before the click: a program file
+// (the stand-in) with the English module beside it, in a folder whose name a
+// shell would take apart, and a store holding another program's value. A
+// row's Arrange function then puts its fault in.
 struct ButtonScene {
-    QTemporaryDir root;
+    QTemporaryDir root{QDir::tempPath() + "/lumivar a b $HOME 'q' \"x\"; ls XXXXXX"};
     std::string folder = QFile::encodeName(root.path()).toStdString();
     std::string program = folder + "/lumivar";
     LanguageSwitchSetup setup;
-    RestartOutcome outcome{RestartOutcome::Kind::Ready, 0, -1};
     std::string other = "ENU"; // the other program's value afterwards
     bool otherSurvives = true;
+    bool startTried = false; // a failure after the start
+    bool cannotArrange = false; // as this user
     pid_t holder = -1;
 
     ButtonScene() {
-        PutFile(program, "#!/bin/sh\n");
-        ::chmod(program.c_str(), 0755);
+        PutScript(program, QByteArray(kMark) + kGetsReady);
         QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
         QVERIFY(module.open(QIODevice::ReadOnly));
         PutFile(program + ".ENU", module.readAll());
@@ -104,9 +104,13 @@ struct ButtonScene {
         setup.runningProgram = program;
         setup.storeFile = folder + "/config/Borland/Locales";
         setup.dataFolder = folder + "/none";
+        setup.patience = std::chrono::seconds(3);
         QVERIFY(!WriteLocaleOverride(setup.storeFile, "/opt/other", "ENU"));
     }
-    ~ButtonScene() { endHolder(); }
+    ~ButtonScene() {
+        endHolder();
+        endStandIn();
+    }
     void endHolder() {
         if (holder > 0) {
             ::kill(holder, SIGKILL);
@@ -114,6 +118,17 @@ struct ButtonScene {
         }
         holder = -1;
     }
+    // The stand-in's pid once it has started, else -1.
+    pid_t standIn() const {
+        const std::string pid = ReadFile(program + ".pid");
+        return pid == "<none>" || pid.empty() ? -1 : std::stoi(pid);
+    }
+    // A stand-in that got ready runs on in a session of its own.
+    void endStandIn() {
+        if (const pid_t pid = standIn(); pid > 0)
+            ::kill(pid, SIGKILL);
+    }
+    bool started() const { return QFile::exists(QFile::decodeName((program + ".started").c_str())); }
     // The running program's file, no longer at the path.
     void replaceRunningFile() {
         const std::string running = folder + "/running";
@@ -121,6 +136,10 @@ struct ButtonScene {
         QCOMPARE(::unlink(program.c_str()), 0);
         setup.runningProgram = running;
         setup.reportedProgram = program + " (deleted)";
+    }
+    void failingStandIn(const char* body) {
+        PutScript(program, QByteArray(kMark) + body);
+        startTried = true;
     }
 };
 using Arrange = void (*)(ButtonScene&);
@@ -136,8 +155,7 @@ void DamagedModule(ButtonScene& scene) {
 // A package upgrade: a new file renamed over the running one.
 void ProgramReplaced(ButtonScene& scene) {
     scene.replaceRunningFile();
-    PutFile(scene.program, "#!/bin/sh\n# new\n");
-    ::chmod(scene.program.c_str(), 0755);
+    PutScript(scene.program, QByteArray(kMark) + "# new\n" + kGetsReady);
 }
 void ReplacedByNothingExecutable(ButtonScene& scene) {
     scene.replaceRunningFile();
@@ -148,8 +166,7 @@ void ReplacedByNothingExecutable(ButtonScene& scene) {
 // started.
 void FileNamedLikeTheDeletedProgram(ButtonScene& scene) {
     scene.replaceRunningFile();
-    PutFile(scene.setup.reportedProgram, "#!/bin/sh\n");
-    ::chmod(scene.setup.reportedProgram.c_str(), 0755);
+    PutScript(scene.setup.reportedProgram, kMark);
 }
 void SameFileBackUnderItsName(ButtonScene& scene) {
     scene.setup.reportedProgram = scene.program + " (deleted)";
@@ -166,8 +183,19 @@ void LargeStore(ButtonScene& scene) {
     QVERIFY(file.resize(16 * 1024 * 1024 + 1));
     scene.otherSurvives = false;
 }
+// A store that the new value would push past the limit a reader takes.
+void StoreAtItsLimit(ButtonScene& scene) {
+    QFile file(QFile::decodeName(scene.setup.storeFile.c_str()));
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.write(QByteArray(16 * 1024 * 1024 - 4 - file.size(), ';') + "\n") > 0);
+}
 void WriteProtectedStore(ButtonScene& scene) {
     QCOMPARE(::chmod(scene.setup.storeFile.c_str(), 0444), 0);
+}
+// Another user's store, writable through a shared group.
+void OtherUsersStore(ButtonScene& scene) {
+    scene.cannotArrange = ::chown(scene.setup.storeFile.c_str(), 65534, ::getegid()) != 0;
+    QCOMPARE(::chmod(scene.setup.storeFile.c_str(), 0664), 0);
 }
 // Another process holds the store folder's lock for as long as it lives.
 void StoreLocked(ButtonScene& scene) {
@@ -175,14 +203,42 @@ void StoreLocked(ButtonScene& scene) {
     QVERIFY(scene.holder > 0);
 }
 void StartFails(ButtonScene& scene) {
-    scene.outcome = {RestartOutcome::Kind::NotStarted, ENOEXEC, -1};
+    PutFile(scene.program, "no program and no script"); // ENOEXEC
 }
 void NewInstanceExits(ButtonScene& scene) {
-    scene.outcome = {RestartOutcome::Kind::Exited, 1, 4242};
+    scene.failingStandIn("exit 1");
+}
+void NewInstanceClosesThePipeAndExits(ButtonScene& scene) {
+    scene.failingStandIn("eval \"exec $LUMIVAR_READY_FD>&-\"; sleep 0.2; exit 0");
 }
 void NewInstanceKilled(ButtonScene& scene) {
-    scene.outcome = {RestartOutcome::Kind::Killed, SIGSEGV, 4242};
+    scene.failingStandIn("kill -SEGV $$");
 }
+void NewInstanceSaysOtherThings(ButtonScene& scene) {
+    scene.failingStandIn("printf 'busy\\n' >&\"$LUMIVAR_READY_FD\"; kill -KILL $$");
+}
+void NewInstanceNeverReady(ButtonScene& scene) {
+    scene.failingStandIn(kWaits);
+}
+
+// The window and its real button, joined to a switch of the scene's setup.
+struct ButtonWindow {
+    LanguageSwitch languageSwitch;
+    LumivarWindow window;
+    QPushButton* button = window.findChild<QPushButton*>("ButtonLanguage");
+    QSignalSpy finished{&languageSwitch, &LanguageSwitch::finished};
+
+    explicit ButtonWindow(const LanguageSwitchSetup& setup) : languageSwitch(setup) {
+        ConnectLanguageButton(window, languageSwitch);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    void click(const QString& caption) {
+        button->setText(caption);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    bool waitForEnd() { return finished.size() == 1 || finished.wait(20000); }
+};
 
 } // namespace
 
@@ -341,7 +397,8 @@ private slots:
         QCOMPARE(install("ENU"), std::string());
         LumivarWindow window;
         QCOMPARE(window.findChild<QPushButton*>("ButtonLanguage")->text(), QString("English"));
-        QCOMPARE(FaultText(FaultKind::Overflow), QString("Gleitkommaüberlauf"));
+        const std::string_view overflow = known::FaultMessage(FaultKind::Overflow);
+        QCOMPARE(FaultText(FaultKind::Overflow), QString::fromUtf8(overflow.data(), qsizetype(overflow.size())));
     }
 
     void moduleThatIsNoPlainFileIsPassedOver() {
@@ -355,34 +412,6 @@ private slots:
         QVERIFY(QFile::remove(path));
     }
 
-    // A program deeper than the system takes a path at once (4 KiB) finds
-    // the module beside it.
-    void moduleBesideAProgramWithALongPath() {
-        QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
-        QVERIFY(module.open(QIODevice::ReadOnly));
-        const QByteArray content = module.readAll();
-        const std::string name(200, 'd');
-        std::string path = QFile::encodeName(dir.path()).toStdString();
-        int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY);
-        for (int depth = 0; depth < 25 && folder >= 0; ++depth) {
-            ::mkdirat(folder, name.c_str(), 0700);
-            const int next = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY);
-            ::close(folder);
-            folder = next;
-            path += "/" + name;
-        }
-        QVERIFY(folder >= 0 && path.size() > PATH_MAX);
-        const int fd = ::openat(folder, "lumivar.ENU", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::write(fd, content.constData(), std::size_t(content.size())), ssize_t(content.size()));
-        ::close(fd);
-        ::close(folder);
-        RemoveTranslators();
-        QCOMPARE(InstallLanguageResources(*qApp, path + "/lumivar", "ENU", {"", "", "C"}, {}),
-                 path + "/lumivar.ENU");
-        QCOMPARE(FaultText(FaultKind::Overflow), QString("Floating point overflow"));
-    }
-
     void userLanguageChoosesTheModuleWithoutOverride() {
         putEnglishModule();
         QCOMPARE(install("", {"", "", "en_US.UTF-8"}), program + ".ENU");
@@ -391,10 +420,12 @@ private slots:
     }
 
     // A module damaged in any one byte either does not load or answers every
-    // lookup from inside its own bytes: it never crashes the program. Every
-    // byte of the file is changed in three ways, and every text of the
-    // window is looked up in what loads.
-    void damagedModuleNeverCrashes() {
+    // lookup from inside its own bytes: every read the loader makes (the
+    // structure check, Qt's loading and every text of the window looked up)
+    // stays inside the file. Every byte of the file is changed in three ways;
+    // the bytes lie flush against an inaccessible page after them, then
+    // before them, which records any read past either end.
+    void damagedModuleReadsOnlyItsOwnBytes() {
         QFile module(QStringLiteral(LUMIVAR_LANGUAGE_MODULE));
         QVERIFY(module.open(QIODevice::ReadOnly));
         const QByteArray original = module.readAll();
@@ -413,26 +444,53 @@ private slots:
                 texts.append({context, xml.readElementText().toUtf8()});
         }
         QVERIFY(texts.size() > 40);
-        int loaded = 0;
-        for (qsizetype i = 0; i < original.size(); ++i) {
-            for (const int change : {0x01, 0x80, 0xFF}) {
-                QByteArray damaged = original;
-                damaged[i] = char(damaged[i] ^ change);
-                const std::unique_ptr<QTranslator> translator = LanguageModuleFromData(damaged);
-                if (!translator)
-                    continue;
-                ++loaded;
-                for (const auto& [textContext, source] : texts)
-                    translator->translate(textContext.constData(), source.constData());
+        // Loads the bytes from where they lie and looks every text up;
+        // whether they loaded.
+        const auto loadAndLookUp = [&](const unsigned char* bytes, qsizetype size) {
+            const std::unique_ptr<QTranslator> translator = LanguageModuleFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
+            if (!translator)
+                return false;
+            for (const auto& [textContext, source] : texts)
+                translator->translate(textContext.constData(), source.constData());
+            return true;
+        };
+        for (const auto flush : {test::BoundsRecorder::Flush::End, test::BoundsRecorder::Flush::Start}) {
+            const bool atEnd = flush == test::BoundsRecorder::Flush::End;
+            test::BoundsRecorder bytes(std::size_t(original.size()), flush);
+            // The recorder sees a stray read: one byte past the end, or before the start.
+            const volatile unsigned char* placed = bytes.Place(original.constData(), std::size_t(original.size()));
+            (void)placed[atEnd ? original.size() : -1];
+            QCOMPARE(bytes.strays(), 1);
+            QCOMPARE(bytes.firstStray(), atEnd ? std::ptrdiff_t(original.size()) : std::ptrdiff_t(-1));
+            // The undamaged module reads only its own bytes.
+            QVERIFY(loadAndLookUp(bytes.Place(original.constData(), std::size_t(original.size())), original.size()));
+            QCOMPARE(bytes.strays(), 0);
+            int loaded = 0;
+            for (qsizetype i = 0; i < original.size(); ++i) {
+                for (const int change : {0x01, 0x80, 0xFF}) {
+                    QByteArray damaged = original;
+                    damaged[i] = char(damaged[i] ^ change);
+                    loaded += loadAndLookUp(bytes.Place(damaged.constData(), std::size_t(damaged.size())),
+                                            damaged.size());
+                    QVERIFY2(bytes.strays() == 0,
+                             qPrintable(QString("byte %1 xor 0x%2: %3 reads outside the module, the first at "
+                                                "offset %4 (module of %5 bytes)")
+                                            .arg(i)
+                                            .arg(change, 2, 16, QChar('0'))
+                                            .arg(bytes.strays())
+                                            .arg(qlonglong(bytes.firstStray()))
+                                            .arg(original.size())));
+                }
             }
+            QVERIFY(loaded > 0); // changed texts still load, damaged structure does not
         }
-        QVERIFY(loaded > 0); // changed texts still load, damaged structure does not
     }
 
     // The language button, table of its paths: the caption decides the
     // override; checks come first, and any failure shows the error box and
     // leaves the store and the window as they were. Each row arranges its
-    // fault in a function of its own (ButtonScene below).
+    // fault in a function of its own (ButtonScene above).
     void languageButton_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<Arrange>("arrange");
@@ -451,11 +509,16 @@ private slots:
         QTest::newRow("deleted, same file back under its name") << "Deutsch" << Arrange(SameFileBackUnderItsName) << "DEU" << "";
         QTest::newRow("config folder is a file") << "English" << Arrange(ConfigFolderIsAFile) << "" << "konnte nicht gespeichert werden";
         QTest::newRow("store too large") << "English" << Arrange(LargeStore) << "" << "die Datei ist zu groß";
+        QTest::newRow("store at its limit") << "English" << Arrange(StoreAtItsLimit) << "" << "die Datei ist zu groß";
         QTest::newRow("store write-protected") << "English" << Arrange(WriteProtectedStore) << "" << "die Datei ist schreibgeschützt";
+        QTest::newRow("store of another user") << "English" << Arrange(OtherUsersStore) << "" << "gehört einem anderen Benutzer";
         QTest::newRow("store locked by another process") << "Deutsch" << Arrange(StoreLocked) << "" << "von einem anderen Programm gesperrt";
         QTest::newRow("start fails") << "English" << Arrange(StartFails) << "" << "konnte nicht neu gestartet werden";
         QTest::newRow("new instance ends before its window") << "English" << Arrange(NewInstanceExits) << "" << "Exit-Code 1";
+        QTest::newRow("new instance closes the pipe, exits 0") << "English" << Arrange(NewInstanceClosesThePipeAndExits) << "" << "Exit-Code 0";
         QTest::newRow("new instance killed before its window") << "Deutsch" << Arrange(NewInstanceKilled) << "" << "Signal 11 (SIGSEGV)";
+        QTest::newRow("new instance says other things, dies") << "Deutsch" << Arrange(NewInstanceSaysOtherThings) << "" << "Signal 9 (SIGKILL)";
+        QTest::newRow("new instance never ready") << "English" << Arrange(NewInstanceNeverReady) << "" << "nach 3 Sekunden noch kein Fenster";
         // clang-format on
     }
     void languageButton() {
@@ -466,27 +529,20 @@ private slots:
         ButtonScene scene;
         QVERIFY(scene.root.isValid());
         arrange(scene);
-        LanguageSwitchSetup& setup = scene.setup;
+        if (QTest::currentTestFailed())
+            return;
+        if (scene.cannotArrange)
+            QSKIP("this fault cannot be arranged here");
+        const LanguageSwitchSetup& setup = scene.setup;
         const std::string before = ReadFile(setup.storeFile);
 
         // The window with a value in it, and its real button.
-        LumivarWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* focal = window.findChild<QLineEdit*>("EditBrennweite");
+        ButtonWindow w(setup);
+        auto* focal = w.window.findChild<QLineEdit*>("EditBrennweite");
         focal->setText("50");
-        auto* button = window.findChild<QPushButton*>("ButtonLanguage");
-        button->setText(caption);
         ErrorCapture errors;
-        std::vector<std::string> started;
-        setup.start = [&](const std::string& file) {
-            started.push_back(file);
-            return scene.outcome;
-        };
-        bool ending = false;
-        QObject::connect(&window, &LumivarWindow::languageButtonClicked, &window,
-                         [&](const QString& text) { ending = SwitchOrShowError(text, setup); });
-        QTest::mouseClick(button, Qt::LeftButton);
+        w.click(caption);
+        QVERIFY(w.waitForEnd());
         scene.endHolder();
 
         QCOMPARE(QString::fromStdString(ReadLocaleOverride(setup.storeFile, scene.program)), stored);
@@ -494,49 +550,135 @@ private slots:
             QCOMPARE(ReadLocaleOverride(setup.storeFile, "/opt/other"), scene.other);
         if (error.isEmpty()) {
             QCOMPARE(errors.texts, QStringList());
-            QVERIFY(ending);
-            QCOMPARE(started, std::vector<std::string>{scene.program});
+            QVERIFY(!w.window.isVisible()); // handed over to the new instance
+            QVERIFY(scene.started());
+            QVERIFY(scene.standIn() > 0 && ::kill(scene.standIn(), 0) == 0); // runs on
             return;
         }
         QCOMPARE(errors.texts.size(), 1);
         QVERIFY2(errors.texts[0].contains(error), qPrintable(errors.texts[0]));
         QVERIFY2(errors.texts[0].contains(scene.root.path()), qPrintable(errors.texts[0]));
-        QVERIFY(!ending);
-        QVERIFY(window.isVisible());
-        QVERIFY(button->isEnabled());
+        QVERIFY(w.window.isVisible());
+        QVERIFY(w.button->isEnabled());
+        QCOMPARE(w.window.cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(focal->text(), QString("50"));
-        const bool startTried = scene.outcome.kind != RestartOutcome::Kind::Ready;
-        QCOMPARE(started, startTried ? std::vector<std::string>{scene.program}
-                                     : std::vector<std::string>{});
+        QCOMPARE(scene.started(), scene.startTried);
+        if (scene.standIn() > 0) { // ended and reaped
+            QCOMPARE(::kill(scene.standIn(), 0), -1);
+            QCOMPARE(errno, ESRCH);
+        }
         QCOMPARE(ReadFile(setup.storeFile), before); // nothing written, or put back
     }
 
+    // The new instance fails while the store's lock is held elsewhere: the
+    // override cannot be put back, and the box says so, and where.
+    void rollbackFailureIsReported() {
+        ButtonScene scene;
+        scene.failingStandIn(kWaits);
+        ButtonWindow w(scene.setup);
+        ErrorCapture errors;
+        w.click("English");
+        QTRY_VERIFY_WITH_TIMEOUT(scene.standIn() > 0, 10000);
+        scene.holder = lumivar::test::HoldFolderLock(scene.folder + "/config/Borland");
+        QVERIFY(scene.holder > 0);
+        ::kill(scene.standIn(), SIGKILL);
+        QVERIFY(w.waitForEnd());
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY2(errors.texts[0].contains("Signal 9") &&
+                     errors.texts[0].contains("konnte nicht zurückgesetzt werden") &&
+                     errors.texts[0].contains(scene.root.path() + "/config/Borland: von einem "
+                                                                  "anderen Programm gesperrt"),
+                 qPrintable(errors.texts[0]));
+        scene.endHolder();
+        QCOMPARE(ReadLocaleOverride(scene.setup.storeFile, scene.program), std::string("ENU"));
+    }
+
+    // Another window switched meanwhile: the failed switch puts back only
+    // its own value and leaves the other writer's newer one.
+    void rollbackLeavesAnotherWritersValue() {
+        ButtonScene scene;
+        scene.failingStandIn(kWaits);
+        ButtonWindow w(scene.setup);
+        ErrorCapture errors;
+        w.click("English");
+        QTRY_VERIFY_WITH_TIMEOUT(scene.standIn() > 0, 10000);
+        QVERIFY(!WriteLocaleOverride(scene.setup.storeFile, scene.program, "DEU"));
+        ::kill(scene.standIn(), SIGKILL);
+        QVERIFY(w.waitForEnd());
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY(!errors.texts[0].contains("zurückgesetzt"));
+        QCOMPARE(ReadLocaleOverride(scene.setup.storeFile, scene.program), std::string("DEU"));
+    }
+
+    // The window closed while the new instance is stopped before its window:
+    // the new instance is ended and reaped, the override put back, no box.
+    void closingTheWindowDuringTheHandshake() {
+        ButtonScene scene;
+        scene.failingStandIn("kill -STOP $$");
+        const std::string before = ReadFile(scene.setup.storeFile);
+        ButtonWindow w(scene.setup);
+        ErrorCapture errors;
+        w.click("English");
+        QTRY_VERIFY_WITH_TIMEOUT(scene.standIn() > 0, 10000);
+        const pid_t pid = scene.standIn();
+        const auto state = [pid] {
+            const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            return close == std::string::npos ? '?' : stat.at(close + 2);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(state(), 'T', 10000);
+        QVERIFY(w.window.close());
+        QCOMPARE(w.finished.size(), 1);
+        QVERIFY(!w.languageSwitch.isRunning());
+        QCOMPARE(::kill(pid, 0), -1); // gone, and no zombie left
+        QCOMPARE(errno, ESRCH);
+        QCOMPARE(errors.texts, QStringList());
+        QCOMPARE(ReadFile(scene.setup.storeFile), before);
+    }
+
+    // Neither HOME nor XDG_CONFIG_HOME: the box names what is missing, and
+    // nothing is started or created.
+    void switchWithoutHome() {
+        ButtonScene scene;
+        const QByteArray home = qgetenv("HOME"), xdg = qgetenv("XDG_CONFIG_HOME");
+        qunsetenv("HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        scene.setup.storeFile.clear();
+        ButtonWindow w(scene.setup);
+        ErrorCapture errors;
+        w.click("English");
+        QVERIFY(w.waitForEnd());
+        qputenv("HOME", home);
+        if (!xdg.isNull())
+            qputenv("XDG_CONFIG_HOME", xdg);
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY2(errors.texts[0].contains("HOME"), qPrintable(errors.texts[0]));
+        QVERIFY(!scene.started());
+    }
+
     // While the store's lock is waited for, the window goes on: keys typed
-    // meanwhile reach their box before the error box comes, and the language
-    // button is disabled.
+    // meanwhile reach their box before the error box comes; the language
+    // button is disabled and the cursor busy.
     void lockWaitKeepsTheWindowResponsive() {
         ButtonScene scene;
         StoreLocked(scene);
-        LumivarWindow window;
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto* focal = window.findChild<QLineEdit*>("EditBrennweite");
+        ButtonWindow w(scene.setup);
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        auto* focal = w.window.findChild<QLineEdit*>("EditBrennweite");
         focal->setFocus();
-        auto* button = window.findChild<QPushButton*>("ButtonLanguage");
         QString shownOver;
         const ErrorPresenter previous =
             SetErrorPresenter([&](const QString&, const QString&) { shownOver = focal->text(); });
-        bool disabledMeanwhile = false;
+        bool busyMeanwhile = false;
         QTimer::singleShot(300, focal, [&] {
-            disabledMeanwhile = !button->isEnabled();
+            busyMeanwhile = !w.button->isEnabled() && w.window.cursor().shape() == Qt::BusyCursor;
             QTest::keyClicks(focal, "35");
         });
-        QObject::connect(&window, &LumivarWindow::languageButtonClicked, &window,
-                         [&](const QString& text) { SwitchOrShowError(text, scene.setup); });
-        button->click();
+        w.button->click();
+        QVERIFY(w.waitForEnd());
         SetErrorPresenter(previous);
-        QVERIFY(disabledMeanwhile);
+        QVERIFY(busyMeanwhile);
         QCOMPARE(shownOver, QString("35"));
         QCOMPARE(focal->text(), QString("35"));
     }
@@ -570,81 +712,32 @@ private slots:
     void languageButtonErrorsInEnglish() {
         putEnglishModule();
         QCOMPARE(install("ENU"), program + ".ENU");
-        const auto system = [](int value) { return std::error_code(value, std::generic_category()); };
-        QCOMPARE(ErrorReason(system(EWOULDBLOCK)), QString("locked by another program"));
-        // Only the store's own code says "not a regular file"; an EINVAL from
-        // any system call is told as the system tells it.
-        QCOMPARE(ErrorReason(StoreError::NotRegularFile), QString("is not a regular file"));
-        QCOMPARE(ErrorReason(system(EINVAL)), QString::fromLocal8Bit(std::strerror(EINVAL)));
-        LanguageSwitchSetup setup;
-        setup.reportedProgram = program + ".missing";
-        const SwitchResult result = SwitchLanguage("Deutsch", setup);
-        QVERIFY(!result);
-        QVERIFY2(result.message().startsWith("The language cannot be switched"),
-                 qPrintable(result.message()));
-        SwitchResult exited{SwitchResult::Failed::Restart, "/opt/x", {}, {RestartOutcome::Kind::Exited, 1, 7}};
-        QVERIFY2(exited.message().contains("The program could not be restarted: /opt/x"),
-                 qPrintable(exited.message()));
+        using Kind = LanguageError::Kind;
+        QCOMPARE(LanguageErrorText({Kind::Store, "/x", EWOULDBLOCK}),
+                 QString("The language setting could not be saved: /x: locked by another program"));
+        QCOMPARE(LanguageErrorText({Kind::NotRegularFile, "/x"}),
+                 QString("The language setting could not be saved: /x: is not a regular file"));
+        // Any other system error is told as the system tells it.
+        QVERIFY(LanguageErrorText({Kind::Store, "/x", EINVAL})
+                    .endsWith(QString::fromLocal8Bit(std::strerror(EINVAL))));
+        QVERIFY2(LanguageErrorText({Kind::ProgramFile, "/x"})
+                     .startsWith("The language cannot be switched"),
+                 qPrintable(LanguageErrorText({Kind::ProgramFile, "/x"})));
+        LanguageError exited{Kind::Exited, "/opt/x", 1};
+        exited.rollback = std::make_shared<const LanguageError>(Kind::OtherOwner, "/c/Locales");
+        const QString text = LanguageErrorText(exited);
+        for (const char* part : {"The program could not be restarted: /opt/x",
+                                    "could not be put back", "/c/Locales: "
+                                                             "the file belongs to another user"})
+            QVERIFY2(text.contains(part), qPrintable(text));
+        for (const LanguageError& home : {LanguageError(Kind::NoHome),
+                                          LanguageError(Kind::HomeNotEncoded, "/h\xff")})
+            QVERIFY2(LanguageErrorText(home).contains("HOME") &&
+                         !LanguageErrorText(home).contains(QString::fromUtf8("ä")),
+                     qPrintable(LanguageErrorText(home)));
     }
 
-    // The new instance is started from an argument list, never through a
-    // shell: a path with blanks, quotes and "$" starts exactly that file.
-    void newInstanceStartsExactlyThatFile() {
-        const QString folder = dir.filePath("a b $HOME 'q' \"x\"; ls");
-        QVERIFY(QDir().mkpath(folder));
-        const QString script = folder + "/lumivar";
-        PutScript(script, "touch \"$0.started\"\n");
-        const RestartOutcome outcome = StartNewInstance(QFile::encodeName(script).toStdString());
-        // The script has ended without a window; its mark is there.
-        QCOMPARE(outcome.kind, RestartOutcome::Kind::Exited);
-        QVERIFY(QFile::exists(script + ".started"));
-        QCOMPARE(StartNewInstance(QFile::encodeName(folder + "/missing").toStdString()).kind,
-                 RestartOutcome::Kind::NotStarted);
-    }
-
-    // How a start ends, with a stand-in for the new instance: only the
-    // handshake counts as ready, whatever else the child does; meanwhile
-    // this program's event loop runs.
-    void restartOutcomes_data() {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<RestartOutcome::Kind>("kind");
-        QTest::addColumn<int>("code");
-        // clang-format off
-        QTest::newRow("ready and runs on") << "printf 'ready\\n' >&\"$LUMIVAR_READY_FD\"\nexec sleep 60" << RestartOutcome::Kind::Ready << 0;
-        QTest::newRow("exits 1 at once") << "exit 1" << RestartOutcome::Kind::Exited << 1;
-        QTest::newRow("closes the pipe and exits 0") << "eval \"exec $LUMIVAR_READY_FD>&-\"; sleep 0.2; exit 0" << RestartOutcome::Kind::Exited << 0;
-        QTest::newRow("dies by a signal") << "kill -SEGV $$" << RestartOutcome::Kind::Killed << int(SIGSEGV);
-        QTest::newRow("another message, then dies") << "printf 'busy\\n' >&\"$LUMIVAR_READY_FD\"; kill -KILL $$" << RestartOutcome::Kind::Killed << int(SIGKILL);
-        QTest::newRow("never ready") << "exec sleep 60" << RestartOutcome::Kind::TimedOut << 0;
-        // clang-format on
-    }
-    void restartOutcomes() {
-        QFETCH(QString, body);
-        QFETCH(RestartOutcome::Kind, kind);
-        QFETCH(int, code);
-        const QString script = dir.filePath("stand-in");
-        PutScript(script, body + "\n");
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-        ticker.start(50);
-        const RestartOutcome outcome =
-            StartNewInstance(QFile::encodeName(script).toStdString(), std::chrono::seconds(2));
-        QCOMPARE(outcome.kind, kind);
-        QCOMPARE(outcome.code, code);
-        QVERIFY(outcome.pid > 0);
-        if (kind == RestartOutcome::Kind::Ready) {
-            QCOMPARE(::kill(outcome.pid, 0), 0); // runs on
-            ::kill(outcome.pid, SIGKILL);
-            ::waitpid(outcome.pid, nullptr, 0);
-        } else {
-            QCOMPARE(::kill(outcome.pid, 0), -1); // ended and reaped
-        }
-        if (kind == RestartOutcome::Kind::TimedOut)
-            QVERIFY2(ticks > 3, qPrintable(QString::number(ticks))); // the loop ran
-    }
-
-    // An instance started by StartNewInstance writes the handshake once its
+    // An instance started by LaunchInstance writes the handshake once its
     // main window has been painted (not another window before it), then
     // closes the inherited pipe, and passes no pipe on.
     void newInstanceReportsWhenItsWindowIsUp() {

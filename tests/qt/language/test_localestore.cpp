@@ -24,16 +24,19 @@ using lumivar::ReadLocaleOverride;
 namespace {
 
 // A write's error as a number: 0, an errno value, or below 0 the store's own
-// codes; `failedPath` (when given) names the file or folder that failed.
-constexpr int kStoreNotRegularFile = -int(lumivar::StoreError::NotRegularFile);
-constexpr int kStoreWriteProtected = -int(lumivar::StoreError::WriteProtected);
-int WriteLocaleOverride(const std::string& store, std::string_view name, std::string_view locale,
-                        std::string* failedPath = nullptr) {
-    const lumivar::PathError result = lumivar::WriteLocaleOverride(store, name, locale);
+// reasons; `failedPath` (when given) names the file or folder that failed.
+using Kind = lumivar::LanguageError::Kind;
+constexpr int kStoreNotRegularFile = -int(Kind::NotRegularFile);
+constexpr int kStoreWriteProtected = -int(Kind::WriteProtected);
+constexpr int kStoreOtherOwner = -int(Kind::OtherOwner);
+int Code(const lumivar::LanguageError& result, std::string* failedPath = nullptr) {
     if (failedPath != nullptr)
         *failedPath = result.path;
-    return result.error.category() == std::generic_category() ? result.error.value()
-                                                                : -result.error.value();
+    return result.kind == Kind::Store ? result.code : -int(result.kind);
+}
+int WriteLocaleOverride(const std::string& store, std::string_view name, std::string_view locale,
+                        std::string* failedPath = nullptr) {
+    return Code(lumivar::WriteLocaleOverride(store, name, locale), failedPath);
 }
 
 std::string Slurp(const fs::path& file) {
@@ -299,19 +302,84 @@ TEST_F(LocaleStore, RelativeLinkInALinkedFolderGoesWhereTheKernelGoes) {
 }
 
 // Temporary files that a writer left behind when it died are removed by the
-// next write: only our own pattern, only plain files.
+// next write, under both names QSaveFile gives them (with and without a
+// leading dot): only our own pattern, only plain files.
 TEST_F(LocaleStore, StaleTemporaryFilesAreRemoved) {
     const fs::path folder = fs::path(store_).parent_path();
     Spit(folder / ".Locales.a1B2c3", "half");
+    Spit(folder / "Locales.Xy9Z0q", "half");
     Spit(folder / ".Locales.keep", "not ours");
     Spit(folder / ".Locales.a1B2c3d", "not ours");
-    Spit(folder / "Locales.a1B2c3", "not ours");
+    Spit(folder / "Locales.a1-2c3", "not ours");
+    Spit(folder / "Other.a1B2c3", "not ours");
     fs::create_directory(folder / ".Locales.Dir123");
+    fs::create_directory(folder / "Locales.Dir456");
     ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
-    EXPECT_FALSE(fs::exists(folder / ".Locales.a1B2c3"));
-    for (const char* kept :
-         {".Locales.keep", ".Locales.a1B2c3d", "Locales.a1B2c3", ".Locales.Dir123"})
+    for (const char* gone : {".Locales.a1B2c3", "Locales.Xy9Z0q"})
+        EXPECT_FALSE(fs::exists(folder / gone)) << gone;
+    for (const char* kept : {".Locales.keep", ".Locales.a1B2c3d", "Locales.a1-2c3", "Other.a1B2c3",
+                             ".Locales.Dir123", "Locales.Dir456"})
         EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+}
+
+// A write that would make the file larger than a reader takes is refused
+// before anything is written: the file stays byte for byte, every other
+// program's values with it.
+TEST_F(LocaleStore, WritePastTheSizeLimitIsRefused) {
+    const std::string line = "\"/opt/other\"=\"DEU\"\n";
+    std::string content = line;
+    content.resize(16 * 1024 * 1024 - 4, ';'); // a comment up to just below the limit
+    content += "\n";
+    Spit(store_, content);
+    std::string failed;
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU", &failed), EFBIG);
+    EXPECT_EQ(failed, store_);
+    EXPECT_EQ(Slurp(store_), content);
+    EXPECT_EQ(ReadLocaleOverride(store_, "/opt/other"), "DEU");
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/other", ""), 0); // shrinking still works
+}
+
+// Another user's store, even one this user may write through a shared
+// group, is never replaced: it would become this user's file.
+TEST_F(LocaleStore, OtherUsersStoreIsNotTakenOver) {
+    Spit(store_, "\"/opt/other\"=\"DEU\"\n");
+    const uid_t other = ::geteuid() == 0 ? 65534 : ::geteuid() + 1;
+    if (::chown(store_.c_str(), other, ::getegid()) != 0)
+        GTEST_SKIP() << "cannot give a file to another user here";
+    ::chmod(store_.c_str(), 0666);
+    std::string failed;
+    EXPECT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU", &failed), kStoreOtherOwner);
+    EXPECT_EQ(failed, store_);
+    struct stat info {};
+    ASSERT_EQ(::stat(store_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other);
+    EXPECT_EQ(Slurp(store_), "\"/opt/other\"=\"DEU\"\n");
+}
+
+// A conditional write (the switch's rollback) changes the file only when it
+// still holds what the condition expects: another writer's newer value stays.
+TEST_F(LocaleStore, ConditionalWriteLeavesAnotherWritersValue) {
+    const auto ifEnglish = [](const std::optional<std::string>& now) { return now == "ENU"; };
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+    EXPECT_EQ(Code(lumivar::WriteLocaleValue(store_, "/opt/lumivar", std::nullopt, ifEnglish)), 0);
+    EXPECT_EQ(lumivar::ReadLocaleValue(store_, "/opt/lumivar"), std::nullopt);
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "DEU"), 0); // another writer
+    EXPECT_EQ(Code(lumivar::WriteLocaleValue(store_, "/opt/lumivar", std::nullopt, ifEnglish)), 0);
+    EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "DEU");
+}
+
+// An unset HOME, or one that is no UTF-8 text, fails
+// with its own reason, and nothing is created.
+TEST_F(LocaleStore, UnusableHomeCreatesNothing) {
+    EXPECT_EQ(Code(lumivar::WriteLocaleOverride(LocaleStoreFile(nullptr, nullptr), "/x", "ENU")),
+              -int(Kind::NoHome));
+    const std::string home = (root_ / "h\xff\xfe").string();
+    const std::string store = LocaleStoreFile(nullptr, home.c_str());
+    std::string failed;
+    EXPECT_EQ(Code(lumivar::WriteLocaleOverride(store, "/x", "ENU"), &failed),
+              -int(Kind::HomeNotEncoded));
+    EXPECT_EQ(failed, store);
+    EXPECT_FALSE(fs::exists(home));
 }
 
 // A lock held by another process (a writer stopped with Ctrl-Z, a hung

@@ -4,7 +4,7 @@
 # English source both windows share (lumivar_en.ts, which Qt's lrelease turns
 # into the Linux module):
 #
-#   cmake -DTS=lumivar_en.ts "-DCONTEXTS=LumivarForm;PopupMenu1" -DOUT=file -P catalogue.cmake
+#   cmake -DTS=i18n/lumivar_en.ts "-DCONTEXTS=LumivarForm;PopupMenu1" -DOUT=file -P catalogue-from-ts.cmake
 #
 # writes each finished translation of the named contexts as a catalogue line
 # (src/core/catalogue.h): the German text, a tab, the English text, a line
@@ -20,7 +20,7 @@ function(xml_text in out_var)
     string(REPLACE "&apos;" "'" in "${in}")
     string(REPLACE "&amp;" "&" in "${in}")
     if(in MATCHES "&")
-        message(FATAL_ERROR "catalogue.cmake: an XML escape that Qt Linguist does not write: ${in}")
+        message(FATAL_ERROR "catalogue-from-ts.cmake: an XML escape that Qt Linguist does not write: ${in}")
     endif()
     string(REPLACE "\\" "\\\\" in "${in}")
     string(REPLACE "\n" "\\n" in "${in}")
@@ -83,6 +83,6 @@ while(TRUE)
     endwhile()
 endwhile()
 if(count EQUAL 0)
-    message(FATAL_ERROR "catalogue.cmake: no translation of ${CONTEXTS} in ${TS}")
+    message(FATAL_ERROR "catalogue-from-ts.cmake: no translation of ${CONTEXTS} in ${TS}")
 endif()
 file(WRITE "${OUT}" "${lines}")

@@ -1,16 +1,13 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
-#include "restart.h"
+#include "relaunch.h"
 
 #include <QEvent>
-#include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -67,8 +64,9 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        // The timer fires once the event loop is back after the paint.
         if (fd_ >= 0 && event->type() == QEvent::Paint)
-            QTimer::singleShot(0, this, &ReadyReporter::report); // after the paint is out
+            QTimer::singleShot(0, this, &ReadyReporter::report);
         return false;
     }
 
@@ -90,7 +88,7 @@ private:
 
 } // namespace
 
-std::string ProgramToRestart(const std::string& reported, const std::string& running) {
+std::string ProgramToRelaunch(const std::string& reported, const std::string& running) {
     std::error_code error;
     if (reported.empty() || std::filesystem::equivalent(reported, running, error))
         return reported;
@@ -104,76 +102,22 @@ std::string ProgramToRestart(const std::string& reported, const std::string& run
     return path;
 }
 
-RestartOutcome StartNewInstance(const std::string& programFile,
-                                std::chrono::milliseconds patience) {
-    using Kind = RestartOutcome::Kind;
+int LaunchInstance(const std::string& programFile, pid_t& pid, int& readyFd) {
     // The read end stays here; the write end is inherited by the new instance.
     int ready[2] = {-1, -1};
     if (::pipe2(ready, O_CLOEXEC) != 0)
-        return {Kind::NotStarted, errno, -1};
-    pid_t pid = -1;
+        return errno;
     int error = ::fcntl(ready[1], F_SETFD, 0) == 0 ? 0 : errno;
     if (error == 0)
         error = Spawn(programFile, ready[1], pid);
     ::close(ready[1]);
     if (error != 0) {
         ::close(ready[0]);
-        return {Kind::NotStarted, error, -1};
+        return error;
     }
     ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
-
-    std::optional<RestartOutcome> outcome;
-    QEventLoop loop;
-    const auto settle = [&](Kind kind, int code) {
-        if (!outcome)
-            outcome = RestartOutcome{kind, code, pid};
-        loop.quit();
-    };
-    // Whether the handshake has come (reads what is there).
-    std::string heard;
-    bool closed = false;
-    const auto heardReady = [&] {
-        char buffer[64];
-        while (!closed) {
-            const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
-            if (n > 0)
-                heard.append(buffer, std::size_t(n));
-            else if (n == 0)
-                closed = true;
-            else if (errno != EINTR)
-                break; // nothing more for now
-        }
-        return heard.find(kReadyMessage) != std::string::npos;
-    };
-    QSocketNotifier notifier(ready[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
-        if (heardReady())
-            settle(Kind::Ready, 0);
-        else if (closed)
-            notifier.setEnabled(false); // closed unready: its end will tell
-    });
-    // Its end, looked for a few times a second (it is our child).
-    QTimer reaper;
-    QObject::connect(&reaper, &QTimer::timeout, &loop, [&] {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) != pid)
-            return;
-        if (heardReady()) // said ready and ended at once
-            settle(Kind::Ready, 0);
-        else if (WIFSIGNALED(status))
-            settle(Kind::Killed, WTERMSIG(status));
-        else
-            settle(Kind::Exited, WEXITSTATUS(status));
-    });
-    reaper.start(20);
-    QTimer::singleShot(patience, &loop, [&] {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        settle(Kind::TimedOut, 0);
-    });
-    loop.exec();
-    ::close(ready[0]);
-    return outcome.value_or(RestartOutcome{Kind::Abandoned, 0, pid});
+    readyFd = ready[0];
+    return 0;
 }
 
 void ReportReadyWhenShown(QObject& window) {

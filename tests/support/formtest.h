@@ -5,6 +5,7 @@
 #pragma once
 
 #include "form.h"
+#include "testknowledge.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -40,6 +41,17 @@ protected:
         }
     }
 
+    // The standard scenario of tests/knowledge, as the user enters it.
+    void TypicalEvent() {
+        for (const known::Step& step : known::kTypicalEvent) {
+            if (!step.preset.empty()) {
+                EXPECT_TRUE(form.ChoosePreset(step.preset)) << step.preset;
+            } else {
+                Keys(step.box, step.text);
+            }
+        }
+    }
+
     // Sets texts without running any change handler, to put a routine's
     // inputs in place.
     void Given(std::initializer_list<std::pair<std::string_view, std::string_view>> texts) {
@@ -50,6 +62,36 @@ protected:
             edit.SetText(text);
             edit.OnChange = std::move(handler);
         }
+    }
+
+    // Select all and delete: one edit, none in an empty box.
+    void Clear(std::string_view box) {
+        if (!Text(box).empty())
+            Type(box, "");
+    }
+
+    // The whole state of the form in one line: every box that is not empty,
+    // not window-coloured or not in the window font as "Name=text colour
+    // [font]", in the form's order; the bold labels; FComputed and
+    // FImageSizeDerived. A chain checks it after each step.
+    std::string State() {
+        std::string state;
+        for (const TEdit* edit : form.Edits()) {
+            if (edit->Text().empty() && edit->Color() == clWindow && edit->FontName() == kWindowFontName)
+                continue;
+            state += std::string(edit->Name()) + "=" + edit->Text() + " " + ColorName(edit->Color());
+            if (edit->FontName() != kWindowFontName)
+                state += " " + edit->FontName();
+            state += ", ";
+        }
+        state += "bold:";
+        if (form.LabelDistanz.Bold())
+            state += " LabelDistanz";
+        if (form.LabelFaktor.Bold())
+            state += " LabelFaktor";
+        state += "; FComputed " + std::to_string(int(form.Computed())) + "; FImageSizeDerived " +
+                 std::to_string(int(form.ImageSizeDerived()));
+        return state;
     }
 
     std::string Text(std::string_view box) { return Box(box).Text(); }
