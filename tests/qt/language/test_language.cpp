@@ -381,7 +381,7 @@ private slots:
                                16);
         AddRow("half a header", magic.left(8));
         AddRow("header and nonsense", magic + QByteArray("\x42\xff\xff\xff\xff", 5));
-        AddRow("program", QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+        AddRow("program", QByteArray("\x7f\x45\x4c\x46\x02\x01\x01", 7)); // an ELF header
     }
     void unloadableModuleLeavesTheWindowGerman() {
         QFETCH(QByteArray, content);
