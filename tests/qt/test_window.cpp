@@ -242,7 +242,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("labels");
-        // clang-format off
         const struct { const char *name, *caption, *labels; } rows[] = {
             {"Label4", "Objektgröße [mm]", "EditObjektGroesse"},
             {"Label5", "Bildgröße [mm]", "EditBildGroesse"},
@@ -260,11 +259,8 @@ private slots:
             {"ButtonLanguage", "English", ""},
             {"ButtonNeustart", "Neustart", ""},
         };
-        // clang-format on
         for (const auto& row : rows)
-            // clang-format off
-            QTest::newRow(row.name) << QString(row.name) << QString(row.caption) << QString(row.labels);
-            // clang-format on
+            AddRow(row.name, QString(row.name), QString(row.caption), QString(row.labels));
     }
     // Every caption as designed, without access keys; a screen reader announces
     // each box by its label's caption and each button by its own.
@@ -311,19 +307,17 @@ private slots:
         QTest::addColumn<QString>("steps");
 
         const QString overview = known::kTypicalEventRun;
-        // clang-format off
-        QTest::newRow("typical event") << overview;
-        QTest::newRow("far limit close to the hyperfocal distance") << overview + "; EditDistanz=10.8";
-        QTest::newRow("far limit infinite") << overview + "; EditDistanz=11";
-        QTest::newRow("infinity and back") << overview + "; EditDistanz=11; EditDistanz=5";
-        QTest::newRow("image size follows the rounded factor") << "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500";
-        QTest::newRow("no solution") << "EditBrennweite=50; EditDistanz=0.1";
-        QTest::newRow("distance from the factor") << "EditBrennweite=50; EditVergrFaktor=10";
-        QTest::newRow("values follow the rounded texts") << "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; EditDistanz=";
-        QTest::newRow("clear button") << overview + "; !ButtonNeustart";
-        QTest::newRow("derived image size after clearing") << overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36";
-        QTest::newRow("angle of view") << "EditBildGroesse=36; EditBrennweite=18";
-        // clang-format on
+        AddRow("typical event", overview);
+        AddRow("far limit close to the hyperfocal distance", overview + "; EditDistanz=10.8");
+        AddRow("far limit infinite", overview + "; EditDistanz=11");
+        AddRow("infinity and back", overview + "; EditDistanz=11; EditDistanz=5");
+        AddRow("image size follows the rounded factor", "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500");
+        AddRow("no solution", "EditBrennweite=50; EditDistanz=0.1");
+        AddRow("distance from the factor", "EditBrennweite=50; EditVergrFaktor=10");
+        AddRow("values follow the rounded texts", "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; EditDistanz=");
+        AddRow("clear button", overview + "; !ButtonNeustart");
+        AddRow("derived image size after clearing", overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36");
+        AddRow("angle of view", "EditBildGroesse=36; EditBrennweite=18");
     }
     void workedChains() {
         QFETCH(QString, steps);
@@ -394,11 +388,9 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QChar>("colour");
-        // clang-format off
-        QTest::newRow("new form") << "" << "Hhe24mm" << "24" << QChar('W');
-        QTest::newRow("replaces a typed size") << "EditBildGroesse=7" << "Breite616mm" << "6.16" << QChar('W');
-        QTest::newRow("same text as derived") << "EditObjektGroesse=718; EditVergrFaktor=100" << "Breite718mm" << "7.18" << QChar('G');
-        // clang-format on
+        AddRow("new form", "", "Hhe24mm", "24", QChar('W'));
+        AddRow("replaces a typed size", "EditBildGroesse=7", "Breite616mm", "6.16", QChar('W'));
+        AddRow("same text as derived", "EditObjektGroesse=718; EditVergrFaktor=100", "Breite718mm", "7.18", QChar('G'));
     }
     void presetWritesItsTextAndRepeatingChangesNothing() {
         QFETCH(QString, before);
@@ -430,15 +422,13 @@ private slots:
     void contextMenus_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("menu");
-        // clang-format off
-        QTest::newRow("EditBildGroesse") << "EditBildGroesse" << "PopupMenu1";
+        AddRow("EditBildGroesse", "EditBildGroesse", "PopupMenu1");
         for (const QString& name : kInputBoxes)
             if (name != "EditBildGroesse")
-                QTest::newRow(qPrintable(name)) << name << "qt_edit_menu";
+                AddRow(qPrintable(name), name, "qt_edit_menu");
         for (const QString& name : kResultBoxes)
-            QTest::newRow(qPrintable(name)) << name << "ResultMenu";
-        QTest::newRow("Label5") << "Label5" << "none";
-        // clang-format on
+            AddRow(qPrintable(name), name, "ResultMenu");
+        AddRow("Label5", "Label5", "none");
     }
     // A right click opens the preset menu at the pointer in the image-size
     // box only; the other input boxes keep the standard edit menu, the result
@@ -463,12 +453,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("menuKey");
         QTest::addColumn<QString>("menu");
-        // clang-format off
-        QTest::newRow("menu key") << "EditBildGroesse" << true << "PopupMenu1";
-        QTest::newRow("shift+F10") << "EditBildGroesse" << false << "PopupMenu1";
-        QTest::newRow("menu key elsewhere") << "EditDistanz" << true << "qt_edit_menu";
-        QTest::newRow("shift+F10 elsewhere") << "EditDistanz" << false << "qt_edit_menu";
-        // clang-format on
+        AddRow("menu key", "EditBildGroesse", true, "PopupMenu1");
+        AddRow("shift+F10", "EditBildGroesse", false, "PopupMenu1");
+        AddRow("menu key elsewhere", "EditDistanz", true, "qt_edit_menu");
+        AddRow("shift+F10 elsewhere", "EditDistanz", false, "qt_edit_menu");
     }
     void keyboardOpensThePresetMenu() {
         QFETCH(QString, name);
@@ -565,13 +553,11 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         const QString box = QString::fromUtf8(known::kFaultCaption.data());
-        // clang-format off
-        QTest::newRow("invalid") << FaultKind::InvalidOperation << box << KnownFaultMessage(FaultKind::InvalidOperation) + '.';
-        QTest::newRow("zero") << FaultKind::DivisionByZero << box << KnownFaultMessage(FaultKind::DivisionByZero) + '.';
-        QTest::newRow("overflow") << FaultKind::Overflow << box << KnownFaultMessage(FaultKind::Overflow) + '.';
+        AddRow("invalid", FaultKind::InvalidOperation, box, KnownFaultMessage(FaultKind::InvalidOperation) + '.');
+        AddRow("zero", FaultKind::DivisionByZero, box, KnownFaultMessage(FaultKind::DivisionByZero) + '.');
+        AddRow("overflow", FaultKind::Overflow, box, KnownFaultMessage(FaultKind::Overflow) + '.');
         // The runtime's report, not the error box: no full stop added.
-        QTest::newRow("pow") << FaultKind::PowOverflow << program << KnownFaultMessage(FaultKind::PowOverflow);
-        // clang-format on
+        AddRow("pow", FaultKind::PowOverflow, program, KnownFaultMessage(FaultKind::PowOverflow));
     }
     // The German window shows each fault's message as the tests know it.
     void faultMessagesAndCaptions() {
@@ -588,17 +574,15 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
-        // clang-format off
-        QTest::newRow("letter") << "Fehler" << "Fehler.";
-        QTest::newRow("digit") << "Fehler 7" << "Fehler 7.";
-        QTest::newRow("colon") << "Fehler:" << "Fehler:.";
-        QTest::newRow("umlaut") << "Überlauf" << "Überlauf.";
-        QTest::newRow("full stop") << "Fehler." << "Fehler.";
-        QTest::newRow("exclamation") << "Fehler!" << "Fehler!";
-        QTest::newRow("parenthesis") << "(Fehler)" << "(Fehler)";
-        QTest::newRow("blank") << "Fehler " << "Fehler ";
-        QTest::newRow("empty") << "" << "";
-        // clang-format on
+        AddRow("letter", "Fehler", "Fehler.");
+        AddRow("digit", "Fehler 7", "Fehler 7.");
+        AddRow("colon", "Fehler:", "Fehler:.");
+        AddRow("umlaut", "Überlauf", "Überlauf.");
+        AddRow("full stop", "Fehler.", "Fehler.");
+        AddRow("exclamation", "Fehler!", "Fehler!");
+        AddRow("parenthesis", "(Fehler)", "(Fehler)");
+        AddRow("blank", "Fehler ", "Fehler ");
+        AddRow("empty", "", "");
     }
     void errorBoxText() {
         QFETCH(QString, message);
@@ -681,8 +665,8 @@ private slots:
         // The English captions are ours and keep two pixels. The German ones
         // are fixed; in Liberation Sans "Objektgröße [mm]" leaves one pixel at
         // 1x and 1.5x and two at 2x, so they are held to not touching.
-        QTest::newRow("German") << false << 1;
-        QTest::newRow("English") << true << 2;
+        AddRow("German", false, 1);
+        AddRow("English", true, 2);
     }
     // As the window is drawn (at the scale QT_SCALE_FACTOR gives, 1 unless
     // set: ctest runs this at 1.5 and 2 too), the ink of every caption ends
@@ -738,11 +722,9 @@ private slots:
     void boxesShowTheirColoursReadably_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("switchLater");
-        // clang-format off
-        QTest::newRow("light desktop") << false << false;
-        QTest::newRow("dark desktop") << true << false;
-        QTest::newRow("switched to dark while running") << true << true;
-        // clang-format on
+        AddRow("light desktop", false, false);
+        AddRow("dark desktop", true, false);
+        AddRow("switched to dark while running", true, true);
     }
     // Every box shows exactly the form's background with text of at least
     // 4.5:1 contrast, enabled or not, on a light or a dark desktop.
@@ -899,10 +881,8 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("formatKeys");
         QTest::addColumn<QString>("itemKeys");
-        // clang-format off
-        QTest::newRow("German") << false << "187snmak" << "bhd";
-        QTest::newRow("English") << true << "187snmaf" << "whd";
-        // clang-format on
+        AddRow("German", false, "187snmak", "bhd");
+        AddRow("English", true, "187snmaf", "whd");
     }
     void presetMenuAccessKeys() {
         QFETCH(bool, english);
@@ -991,14 +971,12 @@ private slots:
         QTest::addColumn<int>("at"); // the character clicked
         QTest::addColumn<QString>("selected");
         const QString overview = known::kTypicalEventRun;
-        // clang-format off
-        QTest::newRow("result after its point") << overview << "EditHyperfokaleDistanz" << 4 << "10.883";
-        QTest::newRow("typed, on the exponent") << "EditBlende=-2.5e-3" << "EditBlende" << 5 << "-2.5e-3";
-        QTest::newRow("typed, on the sign") << "EditBlende=-2.5e-3" << "EditBlende" << 0 << "-2.5e-3";
-        QTest::newRow("infinity") << overview + "; EditDistanz=11" << "EditMaxDistanz" << 0 << "\u221E";
-        QTest::newRow("signed infinity") << "EditBrennweite=+INF" << "EditBrennweite" << 2 << "+INF";
-        QTest::newRow("second of two numbers") << "EditObjektGroesse=12 3.5" << "EditObjektGroesse" << 4 << "3.5";
-        // clang-format on
+        AddRow("result after its point", overview, "EditHyperfokaleDistanz", 4, "10.883");
+        AddRow("typed, on the exponent", "EditBlende=-2.5e-3", "EditBlende", 5, "-2.5e-3");
+        AddRow("typed, on the sign", "EditBlende=-2.5e-3", "EditBlende", 0, "-2.5e-3");
+        AddRow("infinity", overview + "; EditDistanz=11", "EditMaxDistanz", 0, "\u221E");
+        AddRow("signed infinity", "EditBrennweite=+INF", "EditBrennweite", 2, "+INF");
+        AddRow("second of two numbers", "EditObjektGroesse=12 3.5", "EditObjektGroesse", 4, "3.5");
     }
     void doubleClickSelectsTheWholeNumber() {
         QFETCH(QString, steps);
@@ -1026,17 +1004,15 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("expected"); // box=description; ...
         const QString overview = known::kTypicalEventRun;
-        // clang-format off
-        QTest::newRow("new form") << false << "" << "EditObjektGroesse=Eingabe; EditDistanz=Eingabe; EditBildwinkel=Ergebnis; EditMaxDistanz=Ergebnis";
-        QTest::newRow("typed distance") << false << overview << "EditDistanz=Eingabe; EditBildGroesse=Eingabe; EditVergrFaktor=berechnet, folgt der Brennweite; EditHyperfokaleDistanz=berechnet; EditMaxDistanz=berechnet";
-        QTest::newRow("typed factor") << false << "EditBrennweite=50; EditVergrFaktor=10" << "EditVergrFaktor=Eingabe; EditDistanz=berechnet, folgt der Brennweite";
-        QTest::newRow("no solution") << false << "EditBrennweite=50; EditDistanz=0.1" << "EditVergrFaktor=keine Lösung, folgt der Brennweite; EditDistanz=Eingabe";
-        QTest::newRow("infinity") << false << overview + "; EditDistanz=11" << "EditMaxDistanz=berechnet, unendlich; EditMinDistanz=berechnet";
-        QTest::newRow("cleared") << false << overview + "; !ButtonNeustart" << "EditVergrFaktor=Eingabe; EditMaxDistanz=Ergebnis; EditBildGroesse=Eingabe";
-        QTest::newRow("English") << true << overview + "; EditDistanz=11" << "EditDistanz=input; EditVergrFaktor=derived, follows the focal length; EditMaxDistanz=derived, infinity; EditObjektGroesse=input";
-        QTest::newRow("English, no solution") << true << "EditBrennweite=50; EditDistanz=0.1" << "EditVergrFaktor=no solution, follows the focal length";
-        QTest::newRow("English results") << true << "" << "EditBildwinkel=result";
-        // clang-format on
+        AddRow("new form", false, "", "EditObjektGroesse=Eingabe; EditDistanz=Eingabe; EditBildwinkel=Ergebnis; EditMaxDistanz=Ergebnis");
+        AddRow("typed distance", false, overview, "EditDistanz=Eingabe; EditBildGroesse=Eingabe; EditVergrFaktor=berechnet, folgt der Brennweite; EditHyperfokaleDistanz=berechnet; EditMaxDistanz=berechnet");
+        AddRow("typed factor", false, "EditBrennweite=50; EditVergrFaktor=10", "EditVergrFaktor=Eingabe; EditDistanz=berechnet, folgt der Brennweite");
+        AddRow("no solution", false, "EditBrennweite=50; EditDistanz=0.1", "EditVergrFaktor=keine Lösung, folgt der Brennweite; EditDistanz=Eingabe");
+        AddRow("infinity", false, overview + "; EditDistanz=11", "EditMaxDistanz=berechnet, unendlich; EditMinDistanz=berechnet");
+        AddRow("cleared", false, overview + "; !ButtonNeustart", "EditVergrFaktor=Eingabe; EditMaxDistanz=Ergebnis; EditBildGroesse=Eingabe");
+        AddRow("English", true, overview + "; EditDistanz=11", "EditDistanz=input; EditVergrFaktor=derived, follows the focal length; EditMaxDistanz=derived, infinity; EditObjektGroesse=input");
+        AddRow("English, no solution", true, "EditBrennweite=50; EditDistanz=0.1", "EditVergrFaktor=no solution, follows the focal length");
+        AddRow("English results", true, "", "EditBildwinkel=result");
     }
     // A screen reader hears each box's state in the window's language, not
     // only its colour; the captions stay as designed.
@@ -1094,17 +1070,15 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("text");  // the text written, or the range deleted
         QTest::addColumn<QString>("typed"); // what the user would type for the same; empty: refused
-        // clang-format off
-        QTest::newRow("Blende, set") << "EditBlende" << "set" << "2" << "2";
-        QTest::newRow("Blende, replace") << "EditBlende" << "replace" << "11" << "11";
-        QTest::newRow("Blende, insert") << "EditBlende" << "insert" << "1" << "81";
-        QTest::newRow("Blende, delete") << "EditBlende" << "delete" << "" << "";
-        QTest::newRow("factor, set") << "EditVergrFaktor" << "set" << "50" << "50";
-        QTest::newRow("result, set") << "EditHyperfokaleDistanz" << "set" << "999 TYPED INTO RESULT" << "";
-        QTest::newRow("result, replace") << "EditHyperfokaleDistanz" << "replace" << "1" << "";
-        QTest::newRow("result, insert") << "EditMaxDistanz" << "insert" << "7" << "";
-        QTest::newRow("result, delete") << "EditBildwinkel" << "delete" << "" << "";
-        // clang-format on
+        AddRow("Blende, set", "EditBlende", "set", "2", "2");
+        AddRow("Blende, replace", "EditBlende", "replace", "11", "11");
+        AddRow("Blende, insert", "EditBlende", "insert", "1", "81");
+        AddRow("Blende, delete", "EditBlende", "delete", "", "");
+        AddRow("factor, set", "EditVergrFaktor", "set", "50", "50");
+        AddRow("result, set", "EditHyperfokaleDistanz", "set", "999 TYPED INTO RESULT", "");
+        AddRow("result, replace", "EditHyperfokaleDistanz", "replace", "1", "");
+        AddRow("result, insert", "EditMaxDistanz", "insert", "7", "");
+        AddRow("result, delete", "EditBildwinkel", "delete", "", "");
     }
     // A write through the accessibility interface (a screen reader, voice
     // input, a test tool) into an input box is the user's edit: the window
@@ -1158,14 +1132,12 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("caret"); // -1: paste over the whole text
         QTest::addColumn<QString>("pasted");
-        // clang-format off
-        QTest::newRow("lone high surrogate") << "" << -1 << QString("2") + QChar(0xD800) + "4";
-        QTest::newRow("lone low surrogate") << "" << -1 << QString(QChar(0xDC00)) + "7";
-        QTest::newRow("only a surrogate") << "8" << -1 << QString(QChar(0xD800));
-        QTest::newRow("into a number") << "e0.INF.e-024" << 10 << QString(QChar(0xD800));
-        QTest::newRow("at the end") << "5" << 1 << QString(QChar(0xDBFF));
-        QTest::newRow("a whole pair stays") << "" << -1 << QString("5") + QChar(0xD83D) + QChar(0xDE00);
-        // clang-format on
+        AddRow("lone high surrogate", "", -1, QString("2") + QChar(0xD800) + "4");
+        AddRow("lone low surrogate", "", -1, QString(QChar(0xDC00)) + "7");
+        AddRow("only a surrogate", "8", -1, QString(QChar(0xD800)));
+        AddRow("into a number", "e0.INF.e-024", 10, QString(QChar(0xD800)));
+        AddRow("at the end", "5", 1, QString(QChar(0xDBFF)));
+        AddRow("a whole pair stays", "", -1, QString("5") + QChar(0xD83D) + QChar(0xDE00));
     }
     // Qt turns a lone UTF-16 surrogate into something else on its way to the
     // form (dropped, or a replacement character, depending on the version);

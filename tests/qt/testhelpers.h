@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // What the window's tests share: the error box captured instead of shown,
 // the colours a box of the form must show (the fixed values of
-// tests/knowledge/knowledge.json), contrast, and a dark desktop.
+// tests/knowledge/knowledge.json), contrast, a dark desktop, and the rows of
+// data tables.
 #pragma once
 
 #include "contrast.h"
@@ -14,12 +15,20 @@
 #include <QColor>
 #include <QPalette>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
 namespace lumivar::test {
+
+// One row of a data table, each row one call on one line:
+// AddRow("name", a, b) is QTest::newRow("name") << a << b.
+template <typename... Values>
+void AddRow(const char* name, const Values&... values) {
+    (QTest::newRow(name) << ... << values);
+}
 
 // Captures what the error box would show, while it lives.
 struct ErrorCapture {

@@ -42,13 +42,13 @@
 #include <vector>
 
 using namespace lumivar;
+using namespace lumivar::test;
 
 Q_DECLARE_METATYPE(lumivar::FaultKind)
 
 namespace {
 
 // Captures what the error box would show.
-using test::ErrorCapture;
 
 std::string ReadFile(const std::string& path) {
     QFile file(QFile::decodeName(path.c_str()));
@@ -282,23 +282,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("labels");
-        // clang-format off
-        QTest::newRow("Label4") << "Label4" << "Object size [mm]" << "EditObjektGroesse";
-        QTest::newRow("Label5") << "Label5" << "Image size [mm]" << "EditBildGroesse";
-        QTest::newRow("Label7") << "Label7" << "Angle of view" << "EditBildwinkel";
-        QTest::newRow("Label1") << "Label1" << "Hyperfocal [m]" << "EditHyperfokaleDistanz";
-        QTest::newRow("Label8") << "Label8" << "Near limit [m]" << "EditMinDistanz";
-        QTest::newRow("LabelDistanz") << "LabelDistanz" << "Distance [m]" << "EditDistanz";
-        QTest::newRow("Label2") << "Label2" << "Focal len. [mm]" << "EditBrennweite";
-        QTest::newRow("LabelFaktor") << "LabelFaktor" << "Repro. ratio 1:" << "EditVergrFaktor";
-        QTest::newRow("Label3") << "Label3" << "Aperture" << "EditBlende";
-        QTest::newRow("Label9") << "Label9" << "Far limit [m]" << "EditMaxDistanz";
-        QTest::newRow("Label6") << "Label6" << "FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7\": 5.7mm * 7.6mm,   1/1.8\": 5.32mm * 7.18mm" << "";
-        QTest::newRow("ButtonRechneDistanz") << "ButtonRechneDistanz" << "Calculate" << "";
-        QTest::newRow("ButtonRechneVergr") << "ButtonRechneVergr" << "Calculate" << "";
-        QTest::newRow("ButtonLanguage") << "ButtonLanguage" << "Deutsch" << "";
-        QTest::newRow("ButtonNeustart") << "ButtonNeustart" << "Clear" << "";
-        // clang-format on
+        AddRow("Label4", "Label4", "Object size [mm]", "EditObjektGroesse");
+        AddRow("Label5", "Label5", "Image size [mm]", "EditBildGroesse");
+        AddRow("Label7", "Label7", "Angle of view", "EditBildwinkel");
+        AddRow("Label1", "Label1", "Hyperfocal [m]", "EditHyperfokaleDistanz");
+        AddRow("Label8", "Label8", "Near limit [m]", "EditMinDistanz");
+        AddRow("LabelDistanz", "LabelDistanz", "Distance [m]", "EditDistanz");
+        AddRow("Label2", "Label2", "Focal len. [mm]", "EditBrennweite");
+        AddRow("LabelFaktor", "LabelFaktor", "Repro. ratio 1:", "EditVergrFaktor");
+        AddRow("Label3", "Label3", "Aperture", "EditBlende");
+        AddRow("Label9", "Label9", "Far limit [m]", "EditMaxDistanz");
+        AddRow("Label6", "Label6", "FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7\": 5.7mm * 7.6mm,   1/1.8\": 5.32mm * 7.18mm", "");
+        AddRow("ButtonRechneDistanz", "ButtonRechneDistanz", "Calculate", "");
+        AddRow("ButtonRechneVergr", "ButtonRechneVergr", "Calculate", "");
+        AddRow("ButtonLanguage", "ButtonLanguage", "Deutsch", "");
+        AddRow("ButtonNeustart", "ButtonNeustart", "Clear", "");
     }
     void englishCaptions() {
         QFETCH(QString, name);
@@ -349,11 +347,9 @@ private slots:
     void englishFaultMessages_data() {
         QTest::addColumn<FaultKind>("kind");
         QTest::addColumn<QString>("text");
-        // clang-format off
-        QTest::newRow("invalid") << FaultKind::InvalidOperation << "Invalid floating point operation";
-        QTest::newRow("zero") << FaultKind::DivisionByZero << "Floating point division by zero";
-        QTest::newRow("overflow") << FaultKind::Overflow << "Floating point overflow";
-        // clang-format on
+        AddRow("invalid", FaultKind::InvalidOperation, "Invalid floating point operation");
+        AddRow("zero", FaultKind::DivisionByZero, "Floating point division by zero");
+        AddRow("overflow", FaultKind::Overflow, "Floating point overflow");
     }
     void englishFaultMessages() {
         QFETCH(FaultKind, kind);
@@ -379,17 +375,13 @@ private slots:
     // Modules that are there but do not load are passed over.
     void unloadableModuleLeavesTheWindowGerman_data() {
         QTest::addColumn<QByteArray>("content");
-        // clang-format off
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("text") << QByteArray("ENU\n");
-        // clang-format on
+        AddRow("empty", QByteArray());
+        AddRow("text", QByteArray("ENU\n"));
         const QByteArray magic("\x3c\xb8\x64\x18\xca\xef\x9c\x95\xcd\x21\x1c\xbf\x60\xa1\xbd\xdd",
                                16);
-        // clang-format off
-        QTest::newRow("half a header") << magic.left(8);
-        QTest::newRow("header and nonsense") << magic + QByteArray("\x42\xff\xff\xff\xff", 5);
-        QTest::newRow("program") << QByteArray("\x7f" "ELF\x02\x01\x01", 7);
-        // clang-format on
+        AddRow("half a header", magic.left(8));
+        AddRow("header and nonsense", magic + QByteArray("\x42\xff\xff\xff\xff", 5));
+        AddRow("program", QByteArray("\x7f\x45\x4c\x46\x02\x01\x01", 7)); // an ELF header
     }
     void unloadableModuleLeavesTheWindowGerman() {
         QFETCH(QByteArray, content);
@@ -496,30 +488,28 @@ private slots:
         QTest::addColumn<Arrange>("arrange");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("error");
-        // clang-format off
-        QTest::newRow("German window") << "English" << Arrange(Nothing) << "ENU" << "";
-        QTest::newRow("English window") << "Deutsch" << Arrange(Nothing) << "DEU" << "";
-        QTest::newRow("not exactly English") << "english" << Arrange(Nothing) << "DEU" << "";
-        QTest::newRow("English module missing") << "English" << Arrange(NoModule) << "" << "Das englische Sprachmodul fehlt";
-        QTest::newRow("English module damaged") << "English" << Arrange(DamagedModule) << "" << "Das englische Sprachmodul fehlt";
-        QTest::newRow("German needs no module") << "Deutsch" << Arrange(NoModule) << "DEU" << "";
-        QTest::newRow("program file replaced: the new file starts") << "English" << Arrange(ProgramReplaced) << "ENU" << "";
-        QTest::newRow("replaced by nothing executable") << "English" << Arrange(ReplacedByNothingExecutable) << "" << "Programmdatei ist nicht mehr da";
-        QTest::newRow("file named like the deleted program") << "Deutsch" << Arrange(FileNamedLikeTheDeletedProgram) << "" << "Programmdatei ist nicht mehr da";
-        QTest::newRow("deleted, same file back under its name") << "Deutsch" << Arrange(SameFileBackUnderItsName) << "DEU" << "";
-        QTest::newRow("config folder is a file") << "English" << Arrange(ConfigFolderIsAFile) << "" << "konnte nicht gespeichert werden";
-        QTest::newRow("store too large") << "English" << Arrange(LargeStore) << "" << "die Datei ist zu groß";
-        QTest::newRow("store at its limit") << "English" << Arrange(StoreAtItsLimit) << "" << "die Datei ist zu groß";
-        QTest::newRow("store write-protected") << "English" << Arrange(WriteProtectedStore) << "" << "die Datei ist schreibgeschützt";
-        QTest::newRow("store of another user") << "English" << Arrange(OtherUsersStore) << "" << "gehört einem anderen Benutzer";
-        QTest::newRow("store locked by another process") << "Deutsch" << Arrange(StoreLocked) << "" << "von einem anderen Programm gesperrt";
-        QTest::newRow("start fails") << "English" << Arrange(StartFails) << "" << "konnte nicht neu gestartet werden";
-        QTest::newRow("new instance ends before its window") << "English" << Arrange(NewInstanceExits) << "" << "Exit-Code 1";
-        QTest::newRow("new instance closes the pipe, exits 0") << "English" << Arrange(NewInstanceClosesThePipeAndExits) << "" << "Exit-Code 0";
-        QTest::newRow("new instance killed before its window") << "Deutsch" << Arrange(NewInstanceKilled) << "" << "Signal 11 (SIGSEGV)";
-        QTest::newRow("new instance says other things, dies") << "Deutsch" << Arrange(NewInstanceSaysOtherThings) << "" << "Signal 9 (SIGKILL)";
-        QTest::newRow("new instance never ready") << "English" << Arrange(NewInstanceNeverReady) << "" << "nach 3 Sekunden noch kein Fenster";
-        // clang-format on
+        AddRow("German window", "English", Arrange(Nothing), "ENU", "");
+        AddRow("English window", "Deutsch", Arrange(Nothing), "DEU", "");
+        AddRow("not exactly English", "english", Arrange(Nothing), "DEU", "");
+        AddRow("English module missing", "English", Arrange(NoModule), "", "Das englische Sprachmodul fehlt");
+        AddRow("English module damaged", "English", Arrange(DamagedModule), "", "Das englische Sprachmodul fehlt");
+        AddRow("German needs no module", "Deutsch", Arrange(NoModule), "DEU", "");
+        AddRow("program file replaced: the new file starts", "English", Arrange(ProgramReplaced), "ENU", "");
+        AddRow("replaced by nothing executable", "English", Arrange(ReplacedByNothingExecutable), "", "Programmdatei ist nicht mehr da");
+        AddRow("file named like the deleted program", "Deutsch", Arrange(FileNamedLikeTheDeletedProgram), "", "Programmdatei ist nicht mehr da");
+        AddRow("deleted, same file back under its name", "Deutsch", Arrange(SameFileBackUnderItsName), "DEU", "");
+        AddRow("config folder is a file", "English", Arrange(ConfigFolderIsAFile), "", "konnte nicht gespeichert werden");
+        AddRow("store too large", "English", Arrange(LargeStore), "", "die Datei ist zu groß");
+        AddRow("store at its limit", "English", Arrange(StoreAtItsLimit), "", "die Datei ist zu groß");
+        AddRow("store write-protected", "English", Arrange(WriteProtectedStore), "", "die Datei ist schreibgeschützt");
+        AddRow("store of another user", "English", Arrange(OtherUsersStore), "", "gehört einem anderen Benutzer");
+        AddRow("store locked by another process", "Deutsch", Arrange(StoreLocked), "", "von einem anderen Programm gesperrt");
+        AddRow("start fails", "English", Arrange(StartFails), "", "konnte nicht neu gestartet werden");
+        AddRow("new instance ends before its window", "English", Arrange(NewInstanceExits), "", "Exit-Code 1");
+        AddRow("new instance closes the pipe, exits 0", "English", Arrange(NewInstanceClosesThePipeAndExits), "", "Exit-Code 0");
+        AddRow("new instance killed before its window", "Deutsch", Arrange(NewInstanceKilled), "", "Signal 11 (SIGSEGV)");
+        AddRow("new instance says other things, dies", "Deutsch", Arrange(NewInstanceSaysOtherThings), "", "Signal 9 (SIGKILL)");
+        AddRow("new instance never ready", "English", Arrange(NewInstanceNeverReady), "", "nach 3 Sekunden noch kein Fenster");
     }
     void languageButton() {
         QFETCH(QString, caption);
