@@ -1188,15 +1188,13 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("heard");    // phrases the announcement holds, "|" between
         QTest::addColumn<QString>("notHeard"); // words it must not hold
-        const QString overview = "@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=5";
-        // clang-format off
-        QTest::newRow("typical") << false << overview << "Bildgröße 43,27 Millimeter|Bildwinkel 46,80 Grad|Hyperfokale Distanz 10,883 Meter|Nahgrenze 3,437 Meter|Ferngrenze 9,171 Meter|Vergrößerung 97,99" << "Brennweite|Blende|Entfernung";
-        QTest::newRow("English") << true << overview << "Image size 43.27 millimetres|Angle of view 46.80 degrees|Hyperfocal distance 10.883 metres|Near limit 3.437 metres|Far limit 9.171 metres|Reproduction ratio 97.99" << "Focal|Aperture|Distance";
-        QTest::newRow("infinity") << false << overview + "; EditDistanz=11" << "Ferngrenze unendlich|Nahgrenze 5,483 Meter" << "∞";
-        QTest::newRow("English infinity") << true << overview + "; EditDistanz=11" << "Far limit infinity" << "∞";
-        QTest::newRow("no solution") << false << "EditBrennweite=50; EditDistanz=0.1" << "Vergrößerung keine Lösung" << "Entfernung";
-        QTest::newRow("English no solution") << true << "EditBrennweite=50; EditDistanz=0.1" << "Reproduction ratio no solution" << "Distance";
-        // clang-format on
+        const QString overview = known::kTypicalEventRun;
+        AddRow("typical", false, overview, "Bildgröße 43,27 Millimeter|Bildwinkel 46,80 Grad|Hyperfokale Distanz 10,883 Meter|Nahgrenze 3,437 Meter|Ferngrenze 9,171 Meter|Vergrößerung 97,99", "Brennweite|Blende|Entfernung");
+        AddRow("English", true, overview, "Image size 43.27 millimetres|Angle of view 46.80 degrees|Hyperfocal distance 10.883 metres|Near limit 3.437 metres|Far limit 9.171 metres|Reproduction ratio 97.99", "Focal|Aperture|Distance");
+        AddRow("infinity", false, overview + "; EditDistanz=11", "Ferngrenze unendlich|Nahgrenze 5,483 Meter", "∞");
+        AddRow("English infinity", true, overview + "; EditDistanz=11", "Far limit infinity", "∞");
+        AddRow("no solution", false, "EditBrennweite=50; EditDistanz=0.1", "Vergrößerung keine Lösung", "Entfernung");
+        AddRow("English no solution", true, "EditBrennweite=50; EditDistanz=0.1", "Reproduction ratio no solution", "Distance");
     }
     // Once the user pauses, the values that changed are announced once, in
     // one short message; what the user typed is not repeated.
@@ -1249,7 +1247,7 @@ private slots:
                         Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.last().first().toString(), QString("Keine Ergebnisse"));
-        run("@Diagonale4327mm; EditBrennweite=50; EditBlende=8; EditDistanz=11");
+        run(known::kTypicalEventRun + QString("; EditDistanz=11"));
         QLineEdit* focused = box("EditDistanz");
         QVERIFY(focused->hasFocus());
         QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
