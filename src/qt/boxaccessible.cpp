@@ -84,9 +84,7 @@ public:
     }
     int cursorPosition() const override { return box()->cursorPosition(); }
     void setCursorPosition(int position) override { box()->setCursorPosition(position); }
-    QString text(int start, int end) const override {
-        return box()->text().mid(start, end - start);
-    }
+    QString text(int start, int end) const override { return box()->text().mid(start, end - start); }
     int characterCount() const override { return int(box()->text().size()); }
     QRect characterRect(int offset) const override {
         // Left-aligned text in the frame's contents, as QLineEdit lays it
@@ -97,8 +95,8 @@ public:
         option.initFrom(edit);
         if (edit->hasFrame())
             option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
-        const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit)
-                                   .marginsRemoved(edit->textMargins());
+        const QRect contents =
+            style->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
         const QFontMetrics metrics(box()->font());
         const QString text = box()->text();
         const int x = contents.left() + 2 + metrics.horizontalAdvance(text.left(offset));
@@ -121,12 +119,8 @@ public:
     }
 
     // --- Editable text ---
-    void deleteText(int start, int end) override {
-        box()->setText(box()->text().remove(start, end - start));
-    }
-    void insertText(int offset, const QString& text) override {
-        box()->setText(box()->text().insert(offset, text));
-    }
+    void deleteText(int start, int end) override { box()->setText(box()->text().remove(start, end - start)); }
+    void insertText(int offset, const QString& text) override { box()->setText(box()->text().insert(offset, text)); }
     void replaceText(int start, int end, const QString& text) override {
         box()->setText(box()->text().replace(start, end - start, text));
     }
