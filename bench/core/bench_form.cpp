@@ -28,8 +28,7 @@ void Fill(TLumivarForm& form) {
 }
 
 // Types the texts into the box in turn, one user edit per iteration.
-void Keystrokes(benchmark::State& state, TLumivarForm& form, TEdit& box,
-                const std::array<std::string_view, 2>& texts) {
+void Keystrokes(benchmark::State& state, TLumivarForm& form, TEdit& box, const std::array<std::string_view, 2>& texts) {
     std::size_t next = 0;
     for (auto _ : state) {
         form.UserEdit(box, texts[next]);
@@ -81,9 +80,8 @@ void BM_ClearButton(benchmark::State& state) {
             form.ClickButton(lumivar::TButton::ButtonNeustart);
         benchmark::DoNotOptimize(forms.back().EditDistanz.Text().data());
     }
-    state.counters["per_clear"] = benchmark::Counter(static_cast<double>(kBatch),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_clear"] = benchmark::Counter(
+        static_cast<double>(kBatch), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ClearButton);
 

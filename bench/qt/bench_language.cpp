@@ -57,8 +57,7 @@ void ModuleCheck(benchmark::State& state) {
     const QByteArray module = EnglishModule();
     for (auto _ : state) {
         benchmark::DoNotOptimize(lumivar::IsSafeLanguageModule(
-            reinterpret_cast<const unsigned char*>(module.constData()),
-            std::size_t(module.size())));
+            reinterpret_cast<const unsigned char*>(module.constData()), std::size_t(module.size())));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * module.size());
 }
@@ -69,8 +68,8 @@ void QtLoad(benchmark::State& state) {
     const QByteArray module = EnglishModule();
     for (auto _ : state) {
         QTranslator translator;
-        benchmark::DoNotOptimize(translator.load(reinterpret_cast<const uchar*>(module.constData()),
-                                                 int(module.size())));
+        benchmark::DoNotOptimize(
+            translator.load(reinterpret_cast<const uchar*>(module.constData()), int(module.size())));
     }
 }
 BENCHMARK(QtLoad);

@@ -6,9 +6,8 @@
 // font of its own and no icon.
 #include "formlayout.h"
 
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 
 namespace {
 
@@ -40,20 +39,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, lumivar::kClientWidth, lumivar::kClientHeight};
     AdjustWindowRect(&frame, style, FALSE);
-    HWND window = CreateWindowW(L"BareWindow", L"Lumivar", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                instance, nullptr);
+    HWND window =
+        CreateWindowW(L"BareWindow", L"Lumivar", style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                      frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     int id = 100;
     for (const lumivar::ControlLayout& c : lumivar::FormLayout()) {
         const wchar_t* windowClassName = c.kind == lumivar::ControlKind::Label  ? L"STATIC"
                                          : c.kind == lumivar::ControlKind::Edit ? L"EDIT"
                                                                                 : L"BUTTON";
-        HWND control = CreateWindowExW(c.kind == lumivar::ControlKind::Edit ? WS_EX_CLIENTEDGE : 0,
-                                       windowClassName, Widen(c.caption).c_str(),
-                                       WS_CHILD | WS_VISIBLE | (c.tabOrder >= 0 ? WS_TABSTOP : 0), c.left,
-                                       c.top, c.width, c.height, window,
-                                       reinterpret_cast<HMENU>(INT_PTR(id++)), instance, nullptr);
+        HWND control = CreateWindowExW(
+            c.kind == lumivar::ControlKind::Edit ? WS_EX_CLIENTEDGE : 0, windowClassName, Widen(c.caption).c_str(),
+            WS_CHILD | WS_VISIBLE | (c.tabOrder >= 0 ? WS_TABSTOP : 0), c.left, c.top, c.width, c.height, window,
+            reinterpret_cast<HMENU>(INT_PTR(id++)), instance, nullptr);
         SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
     }
     ShowWindow(window, show);

@@ -34,8 +34,7 @@ constexpr int kMaxActions = 256;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const auto alphabet =
-        (data[0] & 1) != 0 ? lumivar::walk::Alphabet::Wild : lumivar::walk::Alphabet::Plain;
+    const auto alphabet = (data[0] & 1) != 0 ? lumivar::walk::Alphabet::Wild : lumivar::walk::Alphabet::Plain;
     FuzzedDataProvider provider(data + 1, size - 1);
     FuzzSource source(provider);
     lumivar::walk::Walker walker(alphabet);

@@ -86,9 +86,7 @@ void CheckOne(double value, int decimals) {
     const double back = lumivar::ReadNumber(text);
     if (std::fabs(value) < 1e15) {
         char buffer[64];
-        const auto end =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals)
-                .ptr;
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
         double rounded = 0;
         std::from_chars(buffer, end, rounded);
         Check(back == rounded);

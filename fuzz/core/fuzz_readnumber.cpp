@@ -26,8 +26,7 @@ bool IsDigit(char c) {
 }
 
 void ExpectSame(double expected, double actual) {
-    if (std::isnan(expected) != std::isnan(actual) ||
-        std::signbit(expected) != std::signbit(actual) ||
+    if (std::isnan(expected) != std::isnan(actual) || std::signbit(expected) != std::signbit(actual) ||
         (!std::isnan(expected) && expected != actual)) {
         Fail();
     }

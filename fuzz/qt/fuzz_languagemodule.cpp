@@ -53,8 +53,7 @@ public:
             ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         if (base_ == MAP_FAILED)
             std::abort();
-        if (::mprotect(base_, page, PROT_NONE) != 0 ||
-            ::mprotect(base_ + page + room, page, PROT_NONE) != 0)
+        if (::mprotect(base_, page, PROT_NONE) != 0 || ::mprotect(base_ + page + room, page, PROT_NONE) != 0)
             std::abort();
         data_ = size % 2 != 0 ? base_ + page : base_ + page + room - size;
     }

@@ -25,7 +25,9 @@ const char* FaultMessage(FaultKind kind) noexcept {
     return "";
 }
 
-void RaiseFault(FaultKind kind) { throw FloatingPointFault(kind); }
+void RaiseFault(FaultKind kind) {
+    throw FloatingPointFault(kind);
+}
 
 Checked Sqrt(Checked x) {
     if (std::isnan(x.value()) || x.value() < 0.0)

@@ -34,9 +34,7 @@ TLumivarForm::TLumivarForm()
 void TLumivarForm::AttachChangeHandler(TEdit& edit, void (TLumivarForm::*handler)(TObject*)) {
     // Every change notification runs inside its own guard, so a fault in a
     // handler nested inside a write ends only that handler.
-    edit.OnChange = [this, handler](TObject* Sender) {
-        Dispatch([&] { (this->*handler)(Sender); });
-    };
+    edit.OnChange = [this, handler](TObject* Sender) { Dispatch([&] { (this->*handler)(Sender); }); };
 }
 
 template <class Handler> void TLumivarForm::Dispatch(Handler&& handler) {
@@ -307,8 +305,7 @@ void TLumivarForm::ButtonNeustartClick(TObject*) {
     EditVergrFaktor.SetColor(clWhite);
     EditVergrFaktor.SetText("");
     EditObjektGroesse.SetText("");
-    for (TEdit* box : {&EditBildGroesse, &EditBildwinkel, &EditHyperfokaleDistanz, &EditMinDistanz,
-                       &EditMaxDistanz}) {
+    for (TEdit* box : {&EditBildGroesse, &EditBildwinkel, &EditHyperfokaleDistanz, &EditMinDistanz, &EditMaxDistanz}) {
         box->SetColor(clWhite);
         box->SetText("");
     }

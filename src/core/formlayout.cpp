@@ -42,7 +42,9 @@ constexpr std::array kControls{
 
 } // namespace
 
-std::span<const ControlLayout> FormLayout() { return kControls; }
+std::span<const ControlLayout> FormLayout() {
+    return kControls;
+}
 
 const ControlLayout* FindControl(std::string_view name) {
     for (const ControlLayout& control : kControls)

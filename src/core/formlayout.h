@@ -18,10 +18,10 @@ struct ControlLayout {
     std::string_view name; // component name, e.g. "EditDistanz"
     ControlKind kind;
     int left, top, width, height; // client pixels at 96 dots per inch
-    std::string_view caption;      // German; empty for the boxes
-    int tabOrder;                  // -1 for the labels
-    bool enabled;                  // false: a result box, no focus, no typing
-    std::string_view buddy;        // the box a label names; empty otherwise
+    std::string_view caption;     // German; empty for the boxes
+    int tabOrder;                 // -1 for the labels
+    bool enabled;                 // false: a result box, no focus, no typing
+    std::string_view buddy;       // the box a label names; empty otherwise
 };
 
 inline constexpr std::string_view kFormName = "LumivarForm";

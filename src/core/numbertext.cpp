@@ -38,9 +38,8 @@ bool IsDigit(char c) {
 }
 
 // Exact powers of ten that a double holds without rounding.
-constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 double Signed(bool negative, double magnitude) {
     return negative ? -magnitude : magnitude;
@@ -166,8 +165,7 @@ double Magnitude(Decimal& number, int64_t exponent) {
     // correctly rounded value.
     if (number.mantissa <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
         const auto m = static_cast<double>(number.mantissa);
-        return power < 0 ? m / kExactPowers[static_cast<size_t>(-power)]
-                         : m * kExactPowers[static_cast<size_t>(power)];
+        return power < 0 ? m / kExactPowers[static_cast<size_t>(-power)] : m * kExactPowers[static_cast<size_t>(power)];
     }
 
     // Otherwise std::from_chars rounds "<digits>e<power>" correctly.
@@ -243,9 +241,8 @@ std::string FormatNumber(double value, int decimals) {
 
     // 19 significant digits, rounded at the last of them: "d.ddd...de+XX".
     std::array<char, 32> sci{};
-    char* const sciEnd = std::to_chars(sci.data(), sci.data() + sci.size(), magnitude,
-                                       std::chars_format::scientific, 18)
-                             .ptr;
+    char* const sciEnd =
+        std::to_chars(sci.data(), sci.data() + sci.size(), magnitude, std::chars_format::scientific, 18).ptr;
     char* const mantissaEnd = sci.data() + 20; // "d.dddddddddddddddddd"
     int exponent = 0;
     std::from_chars(mantissaEnd + 2, sciEnd, exponent); // after "e+"

@@ -10,7 +10,9 @@
 
 namespace lumivar {
 
-double FaktorAusGroessen(double G, double B) { return (Checked(G) / B).value(); }
+double FaktorAusGroessen(double G, double B) {
+    return (Checked(G) / B).value();
+}
 
 double FaktorAusDistanz(double d, double f, bool* squareOverflowed) {
     const Checked k = Checked(d) / f - 2.0;
@@ -32,14 +34,18 @@ double DistanzAusFaktor(double f, double m) {
     return ((mc + 1.0) * f + ((mc + 1.0) / mc) * f).value();
 }
 
-double BildGroesseAusFaktor(double G, double m) { return (Checked(G) / m).value(); }
+double BildGroesseAusFaktor(double G, double m) {
+    return (Checked(G) / m).value();
+}
 
 double Bildwinkel(double B, double f) {
     const Checked q = Checked(B) / (Checked(2.0) * f);
     return (Atan(q) * 360.0 * (1.0 / std::numbers::pi)).value();
 }
 
-double Zerstreuungskreis(double B) { return (Checked(B) * (1.0 / 1500.0)).value(); }
+double Zerstreuungskreis(double B) {
+    return (Checked(B) * (1.0 / 1500.0)).value();
+}
 
 double HyperfokaleDistanz(double f, double N, double c) {
     const Checked fc = f;

@@ -18,8 +18,8 @@ struct PresetItem {
 };
 
 struct PresetFormat {
-    std::string_view name;    // component name, e.g. "Kleinbild1"
-    std::string_view caption; // e.g. "Kleinbild"
+    std::string_view name;           // component name, e.g. "Kleinbild1"
+    std::string_view caption;        // e.g. "Kleinbild"
     std::array<PresetItem, 3> items; // width, height, diagonal
 };
 

@@ -20,8 +20,7 @@ inline double Luminance(const QColor& color) {
         const double s = value / 255.0;
         return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) +
-           0.0722 * channel(color.blue());
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) + 0.0722 * channel(color.blue());
 }
 
 // Contrast ratio of two colours: 1 to 21; ordinary text needs 4.5.

@@ -39,8 +39,7 @@ QString ErrorBoxText(const QString& message) {
 }
 
 void ShowErrorBox(const QString& message, const QString& caption) {
-    Presenter()(caption.isEmpty() ? QString::fromLatin1(kAppTitle) : caption,
-                ErrorBoxText(message));
+    Presenter()(caption.isEmpty() ? QString::fromLatin1(kAppTitle) : caption, ErrorBoxText(message));
 }
 
 QString FaultText(FaultKind kind) {

@@ -18,16 +18,14 @@ namespace lumivar {
 // A window closed while the switch waits cancels it first: the new instance
 // is ended and the override put back.
 inline void ConnectLanguageButton(LumivarWindow& window, LanguageSwitch& languageSwitch) {
-    QObject::connect(&window, &LumivarWindow::languageButtonClicked, &languageSwitch,
-                     &LanguageSwitch::start);
-    QObject::connect(&languageSwitch, &LanguageSwitch::finished, &window,
-                     [&window](const LanguageError& result) {
-                         window.languageSwitchFinished();
-                         if (!result)
-                             window.close();
-                         else if (result.kind != LanguageError::Kind::Cancelled || result.rollback)
-                             ShowErrorBox(LanguageErrorText(result));
-                     });
+    QObject::connect(&window, &LumivarWindow::languageButtonClicked, &languageSwitch, &LanguageSwitch::start);
+    QObject::connect(&languageSwitch, &LanguageSwitch::finished, &window, [&window](const LanguageError& result) {
+        window.languageSwitchFinished();
+        if (!result)
+            window.close();
+        else if (result.kind != LanguageError::Kind::Cancelled || result.rollback)
+            ShowErrorBox(LanguageErrorText(result));
+    });
     struct CloseGuard : QObject {
         LanguageSwitch& languageSwitch;
         CloseGuard(QObject* parent, LanguageSwitch& s) : QObject(parent), languageSwitch(s) {}

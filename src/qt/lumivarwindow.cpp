@@ -83,14 +83,12 @@ QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
 
 } // namespace
 
-LumivarWindow::LumivarWindow(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::LumivarForm>()) {
+LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::LumivarForm>()) {
     LoadWindowFont();
     ui_->setupUi(this);
     // A fixed thin frame with system menu, minimize and close: no maximize.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     // Labels size themselves to their caption in the window's font, and each
     // box is announced by the caption of its label.
@@ -103,8 +101,7 @@ LumivarWindow::LumivarWindow(QWidget* parent)
         button->setAccessibleName(button->text());
     // The two "Berechnen" buttons share their caption; a screen reader tells
     // them apart by what each one computes.
-    ui_->ButtonRechneDistanz->setAccessibleDescription(
-        tr("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
+    ui_->ButtonRechneDistanz->setAccessibleDescription(tr("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
     ui_->ButtonRechneVergr->setAccessibleDescription(
         tr("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und "
            "Bildgröße"));
@@ -117,8 +114,7 @@ LumivarWindow::LumivarWindow(QWidget* parent)
     };
     // (An init-capture: clang before 16 cannot capture a structured binding.)
     for (const auto& [button, which] : buttons)
-        connect(button, &QPushButton::clicked, this,
-                [this, which = which] { form_.ClickButton(which); });
+        connect(button, &QPushButton::clicked, this, [this, which = which] { form_.ClickButton(which); });
     // Disabled, with a busy cursor over the window, until the switch has
     // finished (the window stays responsive meanwhile); the focus comes back
     // when nothing else took it.
@@ -163,8 +159,7 @@ void LumivarWindow::bindControls() {
         connect(box, &QLineEdit::textEdited, this, [this, edit, box] { takeUserEdit(*edit, box); });
         // A write that comes past the keyboard raises textChanged only: the
         // accessibility interface calls setText, read-only box or not.
-        connect(box, &QLineEdit::textChanged, this,
-                [this, edit, box] { takeForeignWrite(*edit, box); });
+        connect(box, &QLineEdit::textChanged, this, [this, edit, box] { takeForeignWrite(*edit, box); });
         // One selection in the window at a time, so the copy keys copy the
         // selection the user made last.
         connect(box, &QLineEdit::selectionChanged, this, [this, box] {
@@ -177,8 +172,7 @@ void LumivarWindow::bindControls() {
         // A result box (read-only, never focused: lumivarwindow.ui) can be
         // selected with the mouse and copied from its menu.
         if (!edit->Enabled() && !box->isReadOnly())
-            throw std::runtime_error("the result box " + std::string(edit->Name()) +
-                                     " takes input in the window");
+            throw std::runtime_error("the result box " + std::string(edit->Name()) + " takes input in the window");
         // Context menus: from the keyboard too, the preset menu of the image
         // size, the copy menu of the results.
         box->installEventFilter(this);
@@ -410,9 +404,8 @@ QMenu* LumivarWindow::resultMenu(QLineEdit* box) {
         copy->setObjectName(QStringLiteral("ResultCopy"));
         connect(copy, &QAction::triggered, this, [this] {
             if (resultBox_)
-                QGuiApplication::clipboard()->setText(resultBox_->hasSelectedText()
-                                                          ? resultBox_->selectedText()
-                                                          : resultBox_->text());
+                QGuiApplication::clipboard()->setText(resultBox_->hasSelectedText() ? resultBox_->selectedText()
+                                                                                    : resultBox_->text());
         });
         QAction* selectAll = resultMenu_->addAction(tr("Alles auswählen"));
         selectAll->setObjectName(QStringLiteral("ResultSelectAll"));
@@ -466,9 +459,8 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
     // The image-size box shows the preset menu in place of the edit menu: at
     // the mouse pointer, or from the keyboard at the box's top-left corner.
     if (box == ui_->EditBildGroesse) {
-        presetMenu()->popup(menuEvent->reason() == QContextMenuEvent::Mouse
-                                ? menuEvent->globalPos()
-                                : box->mapToGlobal(QPoint(0, 0)));
+        presetMenu()->popup(menuEvent->reason() == QContextMenuEvent::Mouse ? menuEvent->globalPos()
+                                                                            : box->mapToGlobal(QPoint(0, 0)));
         return true;
     }
     // A result box offers to copy its text, and nothing that would change it.

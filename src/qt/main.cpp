@@ -11,10 +11,10 @@
 #include "errorbox.h"
 #include "languagebutton.h"
 #include "languagemodule.h"
-#include "relaunch.h"
 #include "lumivar.xpm"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
+#include "relaunch.h"
 #include "windowfont.h"
 
 #include <QIcon>
@@ -35,8 +35,7 @@ bool HasDisplay() {
 }
 
 void ExplainNoDisplay(const char* detail) {
-    std::fprintf(stderr, "lumivar: no display to open the window on%s%s\n", detail ? ": " : ".",
-                 detail ? detail : "");
+    std::fprintf(stderr, "lumivar: no display to open the window on%s%s\n", detail ? ": " : ".", detail ? detail : "");
     std::fprintf(stderr, "lumivar: run it from a desktop session, or set DISPLAY "
                          "(for example under xvfb-run).\n");
 }
@@ -45,8 +44,7 @@ QtMessageHandler previousMessageHandler = nullptr;
 
 // While the application object connects to the display, a failure to do so
 // ends the program with a plain explanation instead of Qt's abort.
-void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
         ExplainNoDisplay(qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
         std::_Exit(EXIT_FAILURE);

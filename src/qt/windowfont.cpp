@@ -19,8 +19,7 @@ bool AddBuiltInFace(const char* path) {
         return false;
     const QByteArray data =
         resource.compressionAlgorithm() == QResource::NoCompression
-            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                      qsizetype(resource.size()))
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
             : resource.uncompressedData();
     return QFontDatabase::addApplicationFontFromData(data) >= 0;
 }
@@ -35,8 +34,7 @@ bool LoadWindowFont() {
         if (QFontDatabase::hasFamily(QString::fromLatin1(kWindowFontFamily)))
             return true;
         bool all = true;
-        for (const char* face :
-             {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
+        for (const char* face : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
             if (!AddBuiltInFace(face)) {
                 qWarning("lumivar: the built-in font %s could not be loaded; the system's "
                          "fonts stand in, and labels may not fit",

@@ -7,14 +7,13 @@
 #include "presets.h"
 #include "text.h"
 
-#include <commctrl.h>
-#include <windowsx.h>
-
 #include <algorithm>
+#include <commctrl.h>
 #include <cwctype>
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <windowsx.h>
 
 namespace lumivar::win32 {
 namespace {
@@ -29,7 +28,9 @@ constexpr wchar_t kFontFace[] = L"Liberation Sans";
 constexpr COLORREF kComputed = RGB(170, 255, 170);
 constexpr COLORREF kNoSolution = RGB(255, 170, 170);
 
-int Scale(int value, UINT dpi) { return MulDiv(value, int(dpi), 96); }
+int Scale(int value, UINT dpi) {
+    return MulDiv(value, int(dpi), 96);
+}
 
 std::wstring TextOf(HWND control) {
     const int length = GetWindowTextLengthW(control);
@@ -125,8 +126,7 @@ LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     hwnd_ = CreateWindowExW(0, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                            instance, this);
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
     if (!hwnd_)
         throw std::runtime_error("the window could not be created");
     dpi_ = GetDpiForWindow(hwnd_);
@@ -167,9 +167,8 @@ void LumivarWindow::MakeFonts(UINT dpi) {
         if (*font)
             DeleteObject(*font);
     const auto make = [dpi](int weight) {
-        return CreateFontW(-Scale(kFontHeight, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                           DEFAULT_PITCH | FF_SWISS, kFontFace);
+        return CreateFontW(-Scale(kFontHeight, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace);
     };
     font_ = make(FW_NORMAL);
     bold_ = make(FW_BOLD);
@@ -199,8 +198,7 @@ void LumivarWindow::CreateControls() {
         const std::wstring caption = c.caption.empty() ? std::wstring() : WindowText(c.caption);
         HWND control = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, Scale(c.left, dpi_),
                                        Scale(c.top, dpi_), Scale(c.width, dpi_), Scale(c.height, dpi_), hwnd_,
-                                       reinterpret_cast<HMENU>(INT_PTR(kControlBase + int(i))),
-                                       instance_, nullptr);
+                                       reinterpret_cast<HMENU>(INT_PTR(kControlBase + int(i))), instance_, nullptr);
         if (!control)
             throw std::runtime_error("the control " + std::string(c.name) + " could not be created");
         controls_[c.name] = control;
@@ -244,8 +242,8 @@ void LumivarWindow::Layout(UINT dpi) {
         for (const auto& [label, widget] : labels_)
             bold |= widget == control && label->Bold();
         SendMessageW(control, WM_SETFONT, WPARAM(bold ? bold_ : font_), FALSE);
-        SetWindowPos(control, nullptr, Scale(c.left, dpi), Scale(c.top, dpi), Scale(c.width, dpi),
-                     Scale(c.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, Scale(c.left, dpi), Scale(c.top, dpi), Scale(c.width, dpi), Scale(c.height, dpi),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         if (c.kind == ControlKind::Label)
             SizeLabel(control);
     }
@@ -424,8 +422,8 @@ HBRUSH LumivarWindow::PaintBox(HDC dc, HWND box) {
 
 // --- Boxes ------------------------------------------------------------------------
 
-LRESULT CALLBACK LumivarWindow::BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK LumivarWindow::BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR self) {
     return reinterpret_cast<LumivarWindow*>(self)->HandleBox(hwnd, message, wParam, lParam);
 }
 
@@ -556,8 +554,7 @@ HMENU LumivarWindow::presetMenu() {
 
 void LumivarWindow::ShowPresetMenu(HWND box, POINT at) {
     SetFocus(box);
-    TrackPopupMenu(presetMenu(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_,
-                   nullptr);
+    TrackPopupMenu(presetMenu(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
 }
 
 // --- Mirroring the form -------------------------------------------------------------

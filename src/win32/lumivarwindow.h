@@ -17,12 +17,11 @@
 #include "formlayout.h"
 #include "language/languageswitch.h"
 
-#include <windows.h>
-
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace lumivar::win32 {
 
@@ -57,8 +56,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -97,9 +95,9 @@ private:
     HBRUSH brushes_[2] = {}; // computed, no solution (the window colour is the system's brush)
     HMENU presetMenu_ = nullptr;
     std::vector<std::string_view> presetItems_; // menu command id - kPresetBase
-    HWND editedBox_ = nullptr; // the box whose user edit the form is taking
-    HWND focus_ = nullptr;     // the control that had the focus when the window was left
-    bool writing_ = false;     // the window itself is setting a box's text
+    HWND editedBox_ = nullptr;                  // the box whose user edit the form is taking
+    HWND focus_ = nullptr;                      // the control that had the focus when the window was left
+    bool writing_ = false;                      // the window itself is setting a box's text
     LanguageSwitch switch_;
     HANDLE readyEvent_ = nullptr;
     UINT dpi_ = 96;

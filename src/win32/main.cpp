@@ -11,11 +11,10 @@
 #include "lumivarwindow.h"
 #include "text.h"
 
-#include <windows.h>
-
 #include <exception>
 #include <memory>
 #include <utility>
+#include <windows.h>
 
 namespace {
 
@@ -41,8 +40,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     HANDLE ready = TakeReadyEvent();
     try {
         const std::wstring program = ProgramFilePath();
-        InstallLanguageResources(program, ReadLocaleOverride(program).value_or(""),
-                                 UserLanguageAbbreviation());
+        InstallLanguageResources(program, ReadLocaleOverride(program).value_or(""), UserLanguageAbbreviation());
         LoadWindowFont(instance);
         LumivarWindow window(instance);
         ShowWindow(window.hwnd(), show);

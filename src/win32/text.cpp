@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "text.h"
 
-#include <windows.h>
-
 #include <climits>
+#include <windows.h>
 
 namespace lumivar::win32 {
 
@@ -20,11 +19,9 @@ std::wstring Widen(std::string_view utf8) {
 std::string Narrow(std::wstring_view utf16) {
     if (utf16.empty() || utf16.size() > INT_MAX)
         return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), nullptr, 0, nullptr, nullptr);
     std::string out(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), out.data(), size, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), out.data(), size, nullptr, nullptr);
     return out;
 }
 

@@ -3,7 +3,6 @@
 #include "catalogue.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 
@@ -14,7 +13,8 @@ using namespace std::string_literals;
 
 TEST(Catalogue, FindsEachGermanTextsTranslation) {
     const auto catalogue = Catalogue::Parse("Berechnen\tCalculate\n"
-                                            "Objektgr\xC3\xB6\xC3\x9F" "e [mm]\tObject size [mm]\n"
+                                            "Objektgr\xC3\xB6\xC3\x9F"
+                                            "e [mm]\tObject size [mm]\n"
                                             "Zeile\\neins\\tzwei \\\\\tLine\\none\n");
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(catalogue->size(), 3u);
@@ -38,20 +38,20 @@ TEST(Catalogue, WrittenLinesReadBack) {
 // A module comes from outside the program: any rule broken rejects it whole.
 TEST(Catalogue, RejectsMalformedData) {
     const std::string cases[] = {
-        "Berechnen\tCalculate",              // the last line has no line feed
-        "Berechnen Calculate\n",             // no tab
-        "Berechnen\tCal\tculate\n",          // two tabs
-        "\tCalculate\n",                     // no German text
-        "Berechnen\tCalculate\r\n",          // a control character
-        "Bere\\xchnen\tCalculate\n",         // an unknown escape
-        "Berechnen\\\tCalculate\n",          // escaped tab: no separator left
-        "Berechnen\tCalculate\\\n",          // a backslash at the end
-        "Ber\xC3\tCalculate\n",              // cut UTF-8
-        "Ber\xC0\xAF\tCalculate\n",          // overlong form
-        "Ber\xED\xA0\x80\tCalculate\n",      // a surrogate
-        "Ber\xF4\x90\x80\x80\tCalculate\n",  // beyond U+10FFFF
-        "A\tB\nA\tC\n",                      // one German text twice
-        "A\tB\n\0\tC\n"s,                    // a NUL
+        "Berechnen\tCalculate",             // the last line has no line feed
+        "Berechnen Calculate\n",            // no tab
+        "Berechnen\tCal\tculate\n",         // two tabs
+        "\tCalculate\n",                    // no German text
+        "Berechnen\tCalculate\r\n",         // a control character
+        "Bere\\xchnen\tCalculate\n",        // an unknown escape
+        "Berechnen\\\tCalculate\n",         // escaped tab: no separator left
+        "Berechnen\tCalculate\\\n",         // a backslash at the end
+        "Ber\xC3\tCalculate\n",             // cut UTF-8
+        "Ber\xC0\xAF\tCalculate\n",         // overlong form
+        "Ber\xED\xA0\x80\tCalculate\n",     // a surrogate
+        "Ber\xF4\x90\x80\x80\tCalculate\n", // beyond U+10FFFF
+        "A\tB\nA\tC\n",                     // one German text twice
+        "A\tB\n\0\tC\n"s,                   // a NUL
     };
     for (const std::string& data : cases)
         EXPECT_FALSE(Catalogue::Parse(data)) << testing::PrintToString(data);

@@ -7,9 +7,8 @@
 #include "formlayout.h"
 #include "testknowledge.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <set>
 #include <vector>

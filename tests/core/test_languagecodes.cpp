@@ -3,7 +3,6 @@
 #include "language.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -23,7 +22,8 @@ TEST(LanguageCodes, OverrideThenAbbreviationThenItsLanguage) {
 }
 
 TEST(LanguageCodes, CodesThatCouldLeaveTheFolderAreLeftOut) {
-    for (const std::string& bad : {std::string("../ENU"), std::string("..\\ENU"), std::string("C:ENU"), std::string("EN\0U", 4)})
+    for (const std::string& bad :
+         {std::string("../ENU"), std::string("..\\ENU"), std::string("C:ENU"), std::string("EN\0U", 4)})
         EXPECT_EQ(LanguageCodes(bad, "FRA"), (Codes{"FRA", "FR"})) << bad;
 }
 

@@ -167,14 +167,10 @@ struct FormatCase {
 
 TEST(FormatNumber, ExampleTable) {
     const std::vector<FormatCase> cases = {
-        {0.125, 2, "0.12"},
-        {0.375, 2, "0.38"},
-        {2.675, 2, "2.67"},
-        {0.006, 2, "0.01"},
-        {0.004, 2, "0.00"},
-        {37.973665961, 2, "37.97"},
-        {1.5, 3, "1.500"},
-        {std::ldexp(1.0, 70), 2, "1180591620717411303000.00"}, // 1180591620717411303424
+        {0.125, 2, "0.12"}, {0.375, 2, "0.38"},
+        {2.675, 2, "2.67"}, {0.006, 2, "0.01"},
+        {0.004, 2, "0.00"}, {37.973665961, 2, "37.97"},
+        {1.5, 3, "1.500"},  {std::ldexp(1.0, 70), 2, "1180591620717411303000.00"}, // 1180591620717411303424
         {kInf, 3, "+INF"},
     };
     for (const auto& c : cases) {
@@ -252,17 +248,15 @@ TEST(FormatNumber, AlwaysShorterThanFifty) {
 // these flags; a conversion that set them would still be a fault of its own.)
 TEST(NumberText, RaisesNoFloatingPointFault) {
     constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-    for (const char* text :
-         {"1e400", "-1.7976931348623159e308", "1e-400", "2.4703282292062327e-324", "+NAN", "-NAN",
-          "-INF", "1e99999", "123456789012345678901234e-340"}) {
+    for (const char* text : {"1e400", "-1.7976931348623159e308", "1e-400", "2.4703282292062327e-324", "+NAN", "-NAN",
+                             "-INF", "1e99999", "123456789012345678901234e-340"}) {
         std::feclearexcept(FE_ALL_EXCEPT);
         ReadNumber(text);
         EXPECT_EQ(std::fetestexcept(kFaults), 0) << text;
     }
     // A signalling NaN too (found by the fuzzer: a comparison raised "invalid").
     const double signalling = std::bit_cast<double>(uint64_t{0xfff0'0000'0008'0000});
-    for (const double v :
-         {std::numeric_limits<double>::quiet_NaN(), signalling, -kInf, kMax, -kDenormMin, 1e40}) {
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), signalling, -kInf, kMax, -kDenormMin, 1e40}) {
         std::feclearexcept(FE_ALL_EXCEPT);
         FormatNumber(v, 2);
         EXPECT_EQ(std::fetestexcept(kFaults), 0) << v;
@@ -277,9 +271,7 @@ TEST(NumberText, RoundTrip) {
         const double v = std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1);
         for (const int decimals : {2, 3}) {
             char buffer[64];
-            const auto end =
-                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals)
-                    .ptr;
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals).ptr;
             const double rounded = FromChars(std::string(buffer, end));
             ASSERT_EQ(ReadNumber(FormatNumber(v, decimals)), rounded) << v;
         }

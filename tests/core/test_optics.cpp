@@ -3,9 +3,8 @@
 #include "fault.h"
 #include "optics.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace lumivar {
@@ -66,15 +65,11 @@ TEST(Optics, FaultsOnAbsurdInputs) {
         return -1;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(kindOf([] { FaktorAusGroessen(kInf, kInf); }),
-              static_cast<int>(FaultKind::InvalidOperation));
-    EXPECT_EQ(kindOf([&] { FaktorAusGroessen(nan, 1); }),
-              static_cast<int>(FaultKind::InvalidOperation));
-    EXPECT_EQ(kindOf([] { FaktorAusGroessen(1e300, 1e-300); }),
-              static_cast<int>(FaultKind::Overflow));
+    EXPECT_EQ(kindOf([] { FaktorAusGroessen(kInf, kInf); }), static_cast<int>(FaultKind::InvalidOperation));
+    EXPECT_EQ(kindOf([&] { FaktorAusGroessen(nan, 1); }), static_cast<int>(FaultKind::InvalidOperation));
+    EXPECT_EQ(kindOf([] { FaktorAusGroessen(1e300, 1e-300); }), static_cast<int>(FaultKind::Overflow));
     // f-number times circle of confusion underflows to 0.
-    EXPECT_EQ(kindOf([] { HyperfokaleDistanz(50, 1e-300, 1e-300); }),
-              static_cast<int>(FaultKind::DivisionByZero));
+    EXPECT_EQ(kindOf([] { HyperfokaleDistanz(50, 1e-300, 1e-300); }), static_cast<int>(FaultKind::DivisionByZero));
     // The squaring overflows without a fault: it is reported, and the factor is infinite.
     bool overflowed = false;
     EXPECT_EQ(FaktorAusDistanz(kInf, 50, &overflowed), kInf);

@@ -30,8 +30,7 @@ struct WalkTotals {
 // Walks `seeds` fresh forms for `actions` actions each.
 WalkTotals Walk(Alphabet alphabet, std::uint64_t firstSeed, int seeds, int actions) {
     WalkTotals totals;
-    for (std::uint64_t seed = firstSeed; seed < firstSeed + static_cast<std::uint64_t>(seeds);
-         ++seed) {
+    for (std::uint64_t seed = firstSeed; seed < firstSeed + static_cast<std::uint64_t>(seeds); ++seed) {
         RandomSource source(seed);
         Walker walker(alphabet);
         for (int i = 0; i < actions; ++i) {

@@ -54,9 +54,7 @@ public:
     explicit Random(quint64 seed) : engine_(seed) {}
     int below(int n) { return int(engine_() % quint64(n)); }
     bool percent(int p) { return below(100) < p; }
-    template <class List> const auto& pick(const List& list) {
-        return list[below(int(std::size(list)))];
-    }
+    template <class List> const auto& pick(const List& list) { return list[below(int(std::size(list)))]; }
 
 private:
     std::mt19937_64 engine_;
@@ -77,13 +75,11 @@ const QStringList kExtremes =
                    "+ - . ,")
         .split(' ');
 const QStringList kStrangeTexts = {
-    QStringLiteral("５０"),     QStringLiteral("٣٤"),         QStringLiteral("½"),
-    QStringLiteral("∞"),        QStringLiteral("😀"),          QStringLiteral("Größe"),
-    QStringLiteral("\u200B5"),  QStringLiteral("5\u00A0"),    QStringLiteral("\u22125"),
-    QStringLiteral("\u202E50"), QStringLiteral("\uFFFD"),     QStringLiteral("5\n6"),
-    QStringLiteral("5\t"),      QStringLiteral("\r\n"),       QString(QChar(0)) + "5",
-    QString(QChar(0xD800)),     QString(QChar(0xDC00)) + "7", QStringLiteral("  5"),
-    QStringLiteral("5  ")};
+    QStringLiteral("５０"),       QStringLiteral("٣٤"),       QStringLiteral("½"),       QStringLiteral("∞"),
+    QStringLiteral("😀"),          QStringLiteral("Größe"),    QStringLiteral("\u200B5"), QStringLiteral("5\u00A0"),
+    QStringLiteral("\u22125"),    QStringLiteral("\u202E50"), QStringLiteral("\uFFFD"),  QStringLiteral("5\n6"),
+    QStringLiteral("5\t"),        QStringLiteral("\r\n"),     QString(QChar(0)) + "5",   QString(QChar(0xD800)),
+    QString(QChar(0xDC00)) + "7", QStringLiteral("  5"),      QStringLiteral("5  ")};
 
 QString LongDigits(Random& random) {
     QString text;
@@ -148,8 +144,7 @@ public:
 // raise windows, grab the keyboard and so on; a few thousand of these would
 // drown the report.
 QtMessageHandler testMessageHandler = nullptr;
-void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
-                            const QString& message) {
+void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && message.startsWith("This plugin does not support "))
         return;
     testMessageHandler(type, context, message);
@@ -206,9 +201,7 @@ private:
     Probe probe_;
 
     QWindow* handle() { return window_->windowHandle(); }
-    template <class T = QWidget> T* child(const QString& name) {
-        return window_->findChild<T*>(name);
-    }
+    template <class T = QWidget> T* child(const QString& name) { return window_->findChild<T*>(name); }
     QPoint centreOf(QWidget* widget) { return widget->mapTo(window_, widget->rect().center()); }
 
     void note(const QString& kind, const QString& detail = {}) {
@@ -230,8 +223,8 @@ private:
                              .arg(Visible(caption), Visible(text));
         else
             ++faults_[*kind];
-        if (box->icon() != QMessageBox::Critical || box->buttons().size() != 1 ||
-            !box->button(QMessageBox::Ok) || !box->isModal())
+        if (box->icon() != QMessageBox::Critical || box->buttons().size() != 1 || !box->button(QMessageBox::Ok) ||
+            !box->isModal())
             problems_ << "the error box is not a modal critical box with one OK button";
         log_ << "  error box " + Visible(text);
         QPointer<QMessageBox> pointer(box);
@@ -289,9 +282,7 @@ private:
         }
     }
 
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(handle(), key, modifiers);
-    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(handle(), key, modifiers); }
 
     // A left click into an input box puts the caret there (and the focus).
     QLineEdit* clickInputBox() {
@@ -398,8 +389,8 @@ private:
         QWidget* widget = random_.pick(widgets);
         if (widget->objectName().isEmpty() || !widget->isVisible())
             widget = window_;
-        const QPoint at = widget->mapTo(
-            window_, QPoint(random_.below(widget->width()), random_.below(widget->height())));
+        const QPoint at =
+            widget->mapTo(window_, QPoint(random_.below(widget->width()), random_.below(widget->height())));
         const int how = random_.below(20);
         if (how < 16) {
             note("click", widget->objectName());
@@ -427,8 +418,7 @@ private:
         QMenu* menu = window_->presetMenu();
         if (random_.percent(70)) {
             note("preset menu", "by right click");
-            const QPoint at = box->mapTo(
-                window_, QPoint(random_.below(box->width()), random_.below(box->height())));
+            const QPoint at = box->mapTo(window_, QPoint(random_.below(box->width()), random_.below(box->height())));
             QTest::mousePress(handle(), Qt::RightButton, {}, at);
             QTest::mouseRelease(handle(), Qt::RightButton, {}, at);
         } else {
@@ -468,8 +458,7 @@ private:
         case 5:
         case 6: {
             log_ << QString("  clicks on format %1 item %2").arg(format).arg(item);
-            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                              menu->actionGeometry(formats[format]).center());
+            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(formats[format]).center());
             if (!QTest::qWaitFor([submenu] { return submenu->isVisible(); }, 2000)) {
                 problems_ << "a click did not open the format's menu";
                 break;
@@ -500,17 +489,15 @@ private:
                 const QList<QAction*> actions = menu->actions();
                 QAction* action = random_.pick(actions);
                 log_ << "  click on menu entry " + action->objectName();
-                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                                  menu->actionGeometry(action).center());
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(action).center());
                 QTest::qWait(30); // a submenu opens after a short delay
                 continue;
             }
             static const KeyChoice kMenuKeys[] = {
-                {Qt::Key_Down, {}, "Down"},     {Qt::Key_Down, {}, "Down"},
-                {Qt::Key_Down, {}, "Down"},     {Qt::Key_Up, {}, "Up"},
-                {Qt::Key_Right, {}, "Right"},   {Qt::Key_Right, {}, "Right"},
-                {Qt::Key_Left, {}, "Left"},     {Qt::Key_Return, {}, "Return"},
-                {Qt::Key_Escape, {}, "Escape"}, {Qt::Key_Space, {}, "Space"},
+                {Qt::Key_Down, {}, "Down"},   {Qt::Key_Down, {}, "Down"},     {Qt::Key_Down, {}, "Down"},
+                {Qt::Key_Up, {}, "Up"},       {Qt::Key_Right, {}, "Right"},   {Qt::Key_Right, {}, "Right"},
+                {Qt::Key_Left, {}, "Left"},   {Qt::Key_Return, {}, "Return"}, {Qt::Key_Escape, {}, "Escape"},
+                {Qt::Key_Space, {}, "Space"},
             };
             const KeyChoice& choice = random_.pick(kMenuKeys);
             log_ << QString("  menu key ") + choice.name;
@@ -519,8 +506,7 @@ private:
         for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i)
             key(Qt::Key_Escape);
         if (QApplication::activePopupWidget())
-            problems_ << "Esc does not close the menu " +
-                             QApplication::activePopupWidget()->objectName();
+            problems_ << "Esc does not close the menu " + QApplication::activePopupWidget()->objectName();
     }
 
     // --- Invariants ---------------------------------------------------------
@@ -550,10 +536,8 @@ private:
             QLineEdit* box = window_->boxOf(*edit);
             const QString text = QString::fromUtf8(edit->Text());
             if (box->text() != text)
-                return QString("%1 shows %2, the form holds %3")
-                    .arg(name, Visible(box->text()), Visible(text));
-            if (box->isReadOnly() == edit->Enabled() ||
-                (box->focusPolicy() == Qt::NoFocus) == edit->Enabled())
+                return QString("%1 shows %2, the form holds %3").arg(name, Visible(box->text()), Visible(text));
+            if (box->isReadOnly() == edit->Enabled() || (box->focusPolicy() == Qt::NoFocus) == edit->Enabled())
                 return name + " takes input where the form's box does not, or the reverse";
             const QColor expected = ExpectedBackground(edit->Color(), window_->palette());
             for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -565,14 +549,10 @@ private:
         const int computed = static_cast<int>(form.Computed());
         if (computed < 0 || computed > 2)
             return QString("FComputed is %1").arg(computed);
-        for (auto [label, when] :
-             {std::pair{&form.LabelFaktor, 1}, std::pair{&form.LabelDistanz, 2}}) {
+        for (auto [label, when] : {std::pair{&form.LabelFaktor, 1}, std::pair{&form.LabelDistanz, 2}}) {
             const QString name = QString::fromUtf8(label->Name());
             if (label->Bold() != (computed == when))
-                return QString("%1 bold %2 with FComputed %3")
-                    .arg(name)
-                    .arg(label->Bold())
-                    .arg(computed);
+                return QString("%1 bold %2 with FComputed %3").arg(name).arg(label->Bold()).arg(computed);
             if (child<QLabel>(name)->font().bold() != (computed == when))
                 return QString("%1 shown bold %2 with FComputed %3")
                     .arg(name)
@@ -589,8 +569,7 @@ private:
         const int before = probe_.received;
         QCoreApplication::postEvent(&probe_, new QEvent(QEvent::User));
         QCoreApplication::processEvents();
-        if (probe_.received == before &&
-            !QTest::qWaitFor([&] { return probe_.received > before; }, 2000))
+        if (probe_.received == before && !QTest::qWaitFor([&] { return probe_.received > before; }, 2000))
             return "a posted event was not delivered";
         return {};
     }
@@ -623,8 +602,7 @@ private slots:
         if (!counted || actions <= 0)
             actions = kDefaultActions;
         qInfo("monkey seed %llu (LUMIVAR_MONKEY_SEED=%llu repeats this run), %d actions",
-              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed),
-              actions);
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), actions);
         random_ = Random(seed);
 
         testMessageHandler = qInstallMessageHandler(QuietOffscreenWarnings);
@@ -682,8 +660,7 @@ private slots:
         // Still a calculator: the clear button, then the worked example.
         presetChosen_.clear();
         QTest::mouseClick(handle(), Qt::LeftButton, {}, centreOf(child("ButtonNeustart")));
-        for (auto [name, text] :
-             {std::pair{"EditBrennweite", "50"}, std::pair{"EditDistanz", "5"}}) {
+        for (auto [name, text] : {std::pair{"EditBrennweite", "50"}, std::pair{"EditDistanz", "5"}}) {
             QTest::mouseClick(handle(), Qt::LeftButton, {}, centreOf(child(name)));
             key(Qt::Key_A, Qt::ControlModifier);
             typeText(text);
@@ -698,13 +675,12 @@ private slots:
             faults << QString("\"%1\" %2").arg(it.key()).arg(it.value());
         for (auto it = dismissals_.cbegin(); it != dismissals_.cend(); ++it)
             ways << QString("%1 %2").arg(it.key()).arg(it.value());
-        qInfo("%d actions in %.1f s: %s", done, double(clock.elapsed()) / 1000.0,
-              qPrintable(kinds.join(", ")));
+        qInfo("%d actions in %.1f s: %s", done, double(clock.elapsed()) / 1000.0, qPrintable(kinds.join(", ")));
         qInfo("preset entries chosen %d, language button clicks %d (signalled only), "
               "window reactivated after a box %d",
               presetsChosen_, languageClicks_, reactivations_);
-        qInfo("error boxes shown %d, dismissed %d: %s; by %s", boxesShown_, boxesClosed_,
-              qPrintable(faults.join(", ")), qPrintable(ways.join(", ")));
+        qInfo("error boxes shown %d, dismissed %d: %s; by %s", boxesShown_, boxesClosed_, qPrintable(faults.join(", ")),
+              qPrintable(ways.join(", ")));
         // The texts above reach the calculator's faults within a few hundred
         // actions; a run without any box no longer tests the error path.
         if (done >= 1000)

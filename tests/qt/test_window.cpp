@@ -128,16 +128,12 @@ private:
 
     // G just derived, R no solution, W the form's white, N the window colour.
     QColor expectedBackground(QChar code) {
-        const TColor colour = code == 'G'   ? clComputed
-                              : code == 'R' ? clNoSolution
-                              : code == 'W' ? clWhite
-                                            : clWindow;
+        const TColor colour = code == 'G' ? clComputed : code == 'R' ? clNoSolution : code == 'W' ? clWhite : clWindow;
         return ExpectedBackground(colour, window->palette());
     }
 
     QColor shownBackground(QLineEdit* edit) {
-        return edit->palette().color(edit->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                     QPalette::Base);
+        return edit->palette().color(edit->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base);
     }
 
 private slots:
@@ -242,7 +238,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("labels");
-        const struct { const char *name, *caption, *labels; } rows[] = {
+        const struct {
+            const char *name, *caption, *labels;
+        } rows[] = {
             {"Label4", "Objektgröße [mm]", "EditObjektGroesse"},
             {"Label5", "Bildgröße [mm]", "EditBildGroesse"},
             {"Label7", "Bildwinkel", "EditBildwinkel"},
@@ -253,7 +251,8 @@ private slots:
             {"LabelFaktor", "Vergrößerung", "EditVergrFaktor"},
             {"Label3", "Blende", "EditBlende"},
             {"Label9", "Max. Entf. [m]", "EditMaxDistanz"},
-            {"Label6", "KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7\": 5,7mm * 7,6mm,   1/1,8\": 5,32mm * 7,18mm", ""},
+            {"Label6", "KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7\": 5,7mm * 7,6mm,   1/1,8\": 5,32mm * 7,18mm",
+             ""},
             {"ButtonRechneDistanz", "Berechnen", ""},
             {"ButtonRechneVergr", "Berechnen", ""},
             {"ButtonLanguage", "English", ""},
@@ -273,8 +272,7 @@ private slots:
         const QString shown = widget->property("text").toString();
         QCOMPARE(shown, caption);
         QVERIFY(!shown.contains('&'));
-        QAccessibleInterface* named =
-            QAccessible::queryAccessibleInterface(labels.isEmpty() ? widget : box(labels));
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(labels.isEmpty() ? widget : box(labels));
         if (!labels.isEmpty() || qobject_cast<QPushButton*>(widget))
             QCOMPARE(named->text(QAccessible::Name), caption);
     }
@@ -302,9 +300,11 @@ private slots:
         AddRow("image size follows the rounded factor", "EditDistanz=1; EditBrennweite=50; EditObjektGroesse=500");
         AddRow("no solution", "EditBrennweite=50; EditDistanz=0.1");
         AddRow("distance from the factor", "EditBrennweite=50; EditVergrFaktor=10");
-        AddRow("values follow the rounded texts", "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; EditDistanz=");
+        AddRow("values follow the rounded texts",
+               "EditBrennweite=50; EditObjektGroesse=36; EditBildGroesse=24; EditDistanz=3; EditDistanz=");
         AddRow("clear button", overview + "; !ButtonNeustart");
-        AddRow("derived image size after clearing", overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36");
+        AddRow("derived image size after clearing",
+               overview + "; !ButtonNeustart; EditVergrFaktor=10; EditObjektGroesse=36");
         AddRow("angle of view", "EditBildGroesse=36; EditBrennweite=18");
     }
     void workedChains() {
@@ -316,8 +316,7 @@ private slots:
             const QString name = QString::fromUtf8(edit->Name());
             QVERIFY2(widget, qPrintable(name));
             QCOMPARE(widget->text(), QString::fromUtf8(edit->Text()));
-            QVERIFY2(shownBackground(widget) == ExpectedBackground(edit->Color(), window->palette()),
-                     qPrintable(name));
+            QVERIFY2(shownBackground(widget) == ExpectedBackground(edit->Color(), window->palette()), qPrintable(name));
         }
         QCOMPARE(label("LabelDistanz")->font().bold(), form.LabelDistanz.Bold());
         QCOMPARE(label("LabelFaktor")->font().bold(), form.LabelFaktor.Bold());
@@ -363,8 +362,7 @@ private slots:
             QCOMPARE(items.size(), 3);
             for (int j = 0; j < 3; ++j) {
                 QCOMPARE(items[j]->objectName(), QString::fromUtf8(presets[i].items[j].name));
-                QCOMPARE(items[j]->text().remove('&'),
-                         QString::fromUtf8(presets[i].items[j].caption));
+                QCOMPARE(items[j]->text().remove('&'), QString::fromUtf8(presets[i].items[j].caption));
                 QVERIFY(items[j]->shortcut().isEmpty() && !items[j]->isCheckable());
             }
         }
@@ -485,10 +483,9 @@ private slots:
     void tabOrderSkipsTheResultBoxes() {
         run("EditObjektGroesse=36; EditBildGroesse=24; EditBrennweite=50");
         box("EditObjektGroesse")->setFocus();
-        const QStringList expected = {"EditBildGroesse",   "EditDistanz",    "EditBrennweite",
-                                      "EditVergrFaktor",   "EditBlende",     "ButtonRechneDistanz",
-                                      "ButtonRechneVergr", "ButtonLanguage", "ButtonNeustart",
-                                      "EditObjektGroesse"};
+        const QStringList expected = {"EditBildGroesse", "EditDistanz",         "EditBrennweite",    "EditVergrFaktor",
+                                      "EditBlende",      "ButtonRechneDistanz", "ButtonRechneVergr", "ButtonLanguage",
+                                      "ButtonNeustart",  "EditObjektGroesse"};
         for (const QString& name : expected) {
             QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), name);
@@ -502,8 +499,7 @@ private slots:
         run("EditBrennweite=50; EditDistanz=5");
         QList<std::shared_ptr<QSignalSpy>> spies;
         for (const QString& name : kButtons)
-            spies << std::make_shared<QSignalSpy>(window->findChild<QPushButton*>(name),
-                                                  &QPushButton::clicked);
+            spies << std::make_shared<QSignalSpy>(window->findChild<QPushButton*>(name), &QPushButton::clicked);
         for (const QString& name : kInputBoxes) {
             box(name)->setFocus();
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
@@ -626,8 +622,7 @@ private slots:
         auto check = [this] {
             for (QLabel* lab : window->findChildren<QLabel*>()) {
                 const QFontMetrics metrics(lab->font());
-                QVERIFY2(lab->width() >= metrics.horizontalAdvance(lab->text()),
-                         qPrintable(lab->objectName()));
+                QVERIFY2(lab->width() >= metrics.horizontalAdvance(lab->text()), qPrintable(lab->objectName()));
                 QVERIFY2(lab->height() >= metrics.height(), qPrintable(lab->objectName()));
                 if (QWidget* buddy = lab->buddy())
                     QVERIFY2(lab->geometry().right() < buddy->x(), qPrintable(lab->objectName()));
@@ -635,8 +630,7 @@ private slots:
                     QVERIFY(lab->geometry().right() < window->width());
             }
             for (QPushButton* button : window->findChildren<QPushButton*>())
-                QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 8 <
-                        button->width());
+                QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 8 < button->width());
         };
         check();
         run("EditBrennweite=50; EditDistanz=5"); // LabelFaktor bold
@@ -680,15 +674,13 @@ private slots:
                     continue;
                 const int boxLeft = qRound(buddy->x() * scale);
                 int inkRight = -1;
-                for (int y = qRound(lab->y() * scale);
-                     y <= qRound(lab->geometry().bottom() * scale); ++y)
+                for (int y = qRound(lab->y() * scale); y <= qRound(lab->geometry().bottom() * scale); ++y)
                     for (int x = qRound(lab->x() * scale); x < boxLeft; ++x)
                         if (qAbs(qGray(image.pixel(x, y)) - background) > 48)
                             inkRight = qMax(inkRight, x);
                 const QString caption = lab->text() + (lab->font().bold() ? " (bold)" : "");
                 const int gap = boxLeft - 1 - inkRight;
-                gaps << QString("%1: %2").arg(caption).arg(inkRight < 0 ? QString("no ink")
-                                                                        : QString::number(gap));
+                gaps << QString("%1: %2").arg(caption).arg(inkRight < 0 ? QString("no ink") : QString::number(gap));
                 if (inkRight < 0 || gap < minimum)
                     tooClose << gaps.last();
             }
@@ -701,10 +693,9 @@ private slots:
         gaps.removeDuplicates();
         tooClose.removeDuplicates();
         qInfo("gaps in pixels at scale %g: %s", scale, qPrintable(gaps.join(", ")));
-        QVERIFY2(tooClose.isEmpty(), qPrintable(QString("fewer than %1 pixels at scale %2: %3")
-                                                    .arg(minimum)
-                                                    .arg(scale)
-                                                    .arg(tooClose.join(", "))));
+        QVERIFY2(tooClose.isEmpty(),
+                 qPrintable(
+                     QString("fewer than %1 pixels at scale %2: %3").arg(minimum).arg(scale).arg(tooClose.join(", "))));
     }
 
     void boxesShowTheirColoursReadably_data() {
@@ -790,8 +781,7 @@ private slots:
         // Drag across the box from its left edge to its right edge.
         QWindow* handle = window->windowHandle();
         const QPoint from = hyperfocal->mapTo(window.get(), QPoint(3, hyperfocal->height() / 2));
-        const QPoint to = hyperfocal->mapTo(
-            window.get(), QPoint(hyperfocal->width() - 3, hyperfocal->height() / 2));
+        const QPoint to = hyperfocal->mapTo(window.get(), QPoint(hyperfocal->width() - 3, hyperfocal->height() / 2));
         QTest::mousePress(handle, Qt::LeftButton, {}, from);
         QTest::mouseMove(handle, (from + to) / 2);
         QTest::mouseMove(handle, to);
@@ -834,8 +824,7 @@ private slots:
             QTest::keyClick(result, Qt::Key_Backspace);
             QTest::mouseClick(result, Qt::MiddleButton);
             QCOMPARE(result->text(), before);
-            QCOMPARE(QString::fromStdString(window->form().EditHyperfokaleDistanz.Text()),
-                     QString("10.883"));
+            QCOMPARE(QString::fromStdString(window->form().EditHyperfokaleDistanz.Text()), QString("10.883"));
         }
         QCOMPARE(QApplication::focusWidget(), focused);
     }
@@ -992,14 +981,24 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("expected"); // box=description; ...
         const QString overview = known::kTypicalEventRun;
-        AddRow("new form", false, "", "EditObjektGroesse=Eingabe; EditDistanz=Eingabe; EditBildwinkel=Ergebnis; EditMaxDistanz=Ergebnis");
-        AddRow("typed distance", false, overview, "EditDistanz=Eingabe; EditBildGroesse=Eingabe; EditVergrFaktor=berechnet, folgt der Brennweite; EditHyperfokaleDistanz=berechnet; EditMaxDistanz=berechnet");
-        AddRow("typed factor", false, "EditBrennweite=50; EditVergrFaktor=10", "EditVergrFaktor=Eingabe; EditDistanz=berechnet, folgt der Brennweite");
-        AddRow("no solution", false, "EditBrennweite=50; EditDistanz=0.1", "EditVergrFaktor=keine Lösung, folgt der Brennweite; EditDistanz=Eingabe");
-        AddRow("infinity", false, overview + "; EditDistanz=11", "EditMaxDistanz=berechnet, unendlich; EditMinDistanz=berechnet");
-        AddRow("cleared", false, overview + "; !ButtonNeustart", "EditVergrFaktor=Eingabe; EditMaxDistanz=Ergebnis; EditBildGroesse=Eingabe");
-        AddRow("English", true, overview + "; EditDistanz=11", "EditDistanz=input; EditVergrFaktor=derived, follows the focal length; EditMaxDistanz=derived, infinity; EditObjektGroesse=input");
-        AddRow("English, no solution", true, "EditBrennweite=50; EditDistanz=0.1", "EditVergrFaktor=no solution, follows the focal length");
+        AddRow("new form", false, "",
+               "EditObjektGroesse=Eingabe; EditDistanz=Eingabe; EditBildwinkel=Ergebnis; EditMaxDistanz=Ergebnis");
+        AddRow("typed distance", false, overview,
+               "EditDistanz=Eingabe; EditBildGroesse=Eingabe; EditVergrFaktor=berechnet, folgt der Brennweite; "
+               "EditHyperfokaleDistanz=berechnet; EditMaxDistanz=berechnet");
+        AddRow("typed factor", false, "EditBrennweite=50; EditVergrFaktor=10",
+               "EditVergrFaktor=Eingabe; EditDistanz=berechnet, folgt der Brennweite");
+        AddRow("no solution", false, "EditBrennweite=50; EditDistanz=0.1",
+               "EditVergrFaktor=keine Lösung, folgt der Brennweite; EditDistanz=Eingabe");
+        AddRow("infinity", false, overview + "; EditDistanz=11",
+               "EditMaxDistanz=berechnet, unendlich; EditMinDistanz=berechnet");
+        AddRow("cleared", false, overview + "; !ButtonNeustart",
+               "EditVergrFaktor=Eingabe; EditMaxDistanz=Ergebnis; EditBildGroesse=Eingabe");
+        AddRow("English", true, overview + "; EditDistanz=11",
+               "EditDistanz=input; EditVergrFaktor=derived, follows the focal length; EditMaxDistanz=derived, "
+               "infinity; EditObjektGroesse=input");
+        AddRow("English, no solution", true, "EditBrennweite=50; EditDistanz=0.1",
+               "EditVergrFaktor=no solution, follows the focal length");
         AddRow("English results", true, "", "EditBildwinkel=result");
     }
     // A screen reader hears each box's state in the window's language, not
@@ -1040,15 +1039,12 @@ private slots:
                          "Objekt- und Bildgröße"));
         QTranslator translator;
         showEnglish(translator);
-        QCOMPARE(window->findChild<QPushButton*>("ButtonRechneDistanz")->text(),
-                 QString("Calculate"));
-        QCOMPARE(
-            description("ButtonRechneDistanz"),
-            QString("Calculates the distance from the reproduction ratio and the focal length"));
-        QCOMPARE(
-            description("ButtonRechneVergr"),
-            QString("Calculates the reproduction ratio from the distance and the focal length, "
-                    "else from the object and image size"));
+        QCOMPARE(window->findChild<QPushButton*>("ButtonRechneDistanz")->text(), QString("Calculate"));
+        QCOMPARE(description("ButtonRechneDistanz"),
+                 QString("Calculates the distance from the reproduction ratio and the focal length"));
+        QCOMPARE(description("ButtonRechneVergr"),
+                 QString("Calculates the reproduction ratio from the distance and the focal length, "
+                         "else from the object and image size"));
         QCoreApplication::removeTranslator(&translator);
         window.reset();
     }
@@ -1080,8 +1076,8 @@ private slots:
         auto shown = [this] {
             QStringList all;
             for (QLineEdit* edit : window->findChildren<QLineEdit*>())
-                all << edit->objectName() + '=' + edit->text() + ':' +
-                           shownBackground(edit).name() + ':' + edit->accessibleDescription();
+                all << edit->objectName() + '=' + edit->text() + ':' + shownBackground(edit).name() + ':' +
+                           edit->accessibleDescription();
             all << QString::number(label("LabelDistanz")->font().bold())
                 << QString::number(label("LabelFaktor")->font().bold());
             return all;

@@ -25,8 +25,7 @@ namespace lumivar::test {
 
 // One row of a data table, each row one call on one line:
 // AddRow("name", a, b) is QTest::newRow("name") << a << b.
-template <typename... Values>
-void AddRow(const char* name, const Values&... values) {
+template <typename... Values> void AddRow(const char* name, const Values&... values) {
     (QTest::newRow(name) << ... << values);
 }
 
@@ -52,8 +51,7 @@ inline QPalette DarkPalette() {
     QPalette p;
     p.setColor(QPalette::Window, QColor(45, 45, 45));
     p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    p.setColor(QPalette::Base, QColor(known::kDark.window.red, known::kDark.window.green,
-                                      known::kDark.window.blue));
+    p.setColor(QPalette::Base, QColor(known::kDark.window.red, known::kDark.window.green, known::kDark.window.blue));
     p.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
     p.setColor(QPalette::Text, QColor(230, 230, 230));
     p.setColor(QPalette::Button, QColor(53, 53, 53));
@@ -70,8 +68,12 @@ inline QStringList ToStringList(const std::vector<std::string_view>& names) {
         list << QString::fromUtf8(name.data(), qsizetype(name.size()));
     return list;
 }
-inline QStringList InputBoxes() { return ToStringList(InputBoxNames()); }
-inline QStringList ResultBoxes() { return ToStringList(ResultBoxNames()); }
+inline QStringList InputBoxes() {
+    return ToStringList(InputBoxNames());
+}
+inline QStringList ResultBoxes() {
+    return ToStringList(ResultBoxNames());
+}
 // The calculator's buttons and the window's own language button.
 inline QStringList WindowButtons() {
     std::vector<std::string_view> names;
@@ -84,8 +86,8 @@ inline QStringList WindowButtons() {
 // The background that a colour of the form must give a box on a palette:
 // the fixed values of the dark desktop above, or else of a light desktop.
 inline QColor ExpectedBackground(TColor colour, const QPalette& palette) {
-    const bool dark = palette.color(QPalette::Active, QPalette::Base) ==
-                      DarkPalette().color(QPalette::Active, QPalette::Base);
+    const bool dark =
+        palette.color(QPalette::Active, QPalette::Base) == DarkPalette().color(QPalette::Active, QPalette::Base);
     const known::Rgb rgb = (dark ? known::kDark : known::kLight).of(colour);
     return QColor(rgb.red, rgb.green, rgb.blue);
 }

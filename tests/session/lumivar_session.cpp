@@ -95,8 +95,7 @@ std::string Quoted(const std::string& name) {
 class Session {
 public:
     Session() {
-        form_.SetFaultHandler(
-            [this](lumivar::FaultKind kind) { errors_.emplace_back(lumivar::FaultMessage(kind)); });
+        form_.SetFaultHandler([this](lumivar::FaultKind kind) { errors_.emplace_back(lumivar::FaultMessage(kind)); });
     }
 
     // Runs one input line; returns the state line to print.
@@ -167,8 +166,7 @@ private:
         if (it == action.end())
             return 1;
         if (it->is_number_unsigned()) // deleting stops at the empty text anyway
-            return static_cast<long long>(
-                std::min<std::uint64_t>(it->get<std::uint64_t>(), 1u << 30));
+            return static_cast<long long>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1u << 30));
         throw InputError("\"count\" must be a whole number of at least 0");
     }
 
@@ -212,9 +210,7 @@ private:
         }
         return Json{
             {"boxes", std::move(boxes)},
-            {"labels",
-             {{"LabelDistanz", form_.LabelDistanz.Bold()},
-              {"LabelFaktor", form_.LabelFaktor.Bold()}}},
+            {"labels", {{"LabelDistanz", form_.LabelDistanz.Bold()}, {"LabelFaktor", form_.LabelFaktor.Bold()}}},
             {"FComputed", static_cast<int>(form_.Computed())},
             {"FImageSizeDerived", form_.ImageSizeDerived()},
             {"errors", errors_},
@@ -245,11 +241,9 @@ int Main(int argc) {
         try {
             const Json action = Json::parse(line);
             const Json state = session.Run(action);
-            std::cout << state.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'
-                      << std::flush;
+            std::cout << state.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
         } catch (const Json::exception& error) {
-            std::cerr << "lumivar-session: line " << number << ": malformed JSON: " << error.what()
-                      << '\n';
+            std::cerr << "lumivar-session: line " << number << ": malformed JSON: " << error.what() << '\n';
             return kExitInputError;
         } catch (const InputError& error) {
             std::cerr << "lumivar-session: line " << number << ": " << error.what() << '\n';

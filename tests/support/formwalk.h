@@ -57,8 +57,7 @@ inline constexpr std::array<std::string_view, 14> kWildTexts = {
 // `int Pick(int n)` giving a value in [0, n).
 template <class Source> std::string MakeText(Source& source, Alphabet alphabet) {
     static constexpr std::array<std::string_view, 6> kPlainTokens = {".", ",", "0", "5", "1", "2"};
-    static constexpr std::array<std::string_view, 7> kWildTokens = {"e",   "+", "-", "INF",
-                                                                    "NAN", ".", ","};
+    static constexpr std::array<std::string_view, 7> kWildTokens = {"e", "+", "-", "INF", "NAN", ".", ","};
     if (alphabet == Alphabet::Wild && source.Pick(8) == 0)
         return std::string(kWildTexts[source.Pick(static_cast<int>(kWildTexts.size()))]);
     std::string text;
@@ -87,9 +86,7 @@ template <class Source> Action MakeAction(Source& source, Alphabet alphabet) {
     static const std::vector<std::string_view> presets = PresetNames();
     Action action;
     const int kind = source.Pick(100);
-    const auto inputBox = [&] {
-        return InputBoxNames()[source.Pick(static_cast<int>(InputBoxNames().size()))];
-    };
+    const auto inputBox = [&] { return InputBoxNames()[source.Pick(static_cast<int>(InputBoxNames().size()))]; };
     if (kind < 25) {
         action.kind = Action::Keys;
         action.name = inputBox();
@@ -147,8 +144,7 @@ inline std::string SessionLine(const Action& action) {
              << "\",\"box\":" << quoted(action.name) << ",\"text\":" << quoted(action.text) << "}";
         break;
     case Action::Backspace:
-        line << "{\"op\":\"backspace\",\"box\":" << quoted(action.name)
-             << ",\"count\":" << action.count << "}";
+        line << "{\"op\":\"backspace\",\"box\":" << quoted(action.name) << ",\"count\":" << action.count << "}";
         break;
     case Action::ClearBox:
         line << "{\"op\":\"clear_box\",\"box\":" << quoted(action.name) << "}";
@@ -222,8 +218,7 @@ inline bool IsFormattedNumber(std::string_view text, int decimals) {
 inline int ResultDecimals(std::string_view box) {
     if (box == "EditVergrFaktor" || box == "EditBildGroesse" || box == "EditBildwinkel")
         return 2;
-    if (box == "EditDistanz" || box == "EditHyperfokaleDistanz" || box == "EditMinDistanz" ||
-        box == "EditMaxDistanz")
+    if (box == "EditDistanz" || box == "EditHyperfokaleDistanz" || box == "EditMinDistanz" || box == "EditMaxDistanz")
         return 3;
     return 0;
 }
@@ -256,8 +251,7 @@ public:
     bool Run(Action action) {
         if (action.kind == Action::Append && alphabet_ == Alphabet::Plain) {
             const std::size_t length = Box(action.name).Text().size();
-            action.text.resize(
-                std::min(action.text.size(), kPlainLength - std::min(length, kPlainLength)));
+            action.text.resize(std::min(action.text.size(), kPlainLength - std::min(length, kPlainLength)));
         }
         log_.push_back(SessionLine(action));
         switch (action.kind) {
@@ -344,8 +338,7 @@ private:
         // A new focal length re-derives the derived box of the pair and never
         // touches the other one while that holds text.
         const TEdit* given = nullptr;
-        if (&box == &form.EditBrennweite && form.Computed() == TComputed::Factor &&
-            !form.EditDistanz.Text().empty())
+        if (&box == &form.EditBrennweite && form.Computed() == TComputed::Factor && !form.EditDistanz.Text().empty())
             given = &form.EditDistanz;
         if (&box == &form.EditBrennweite && form.Computed() == TComputed::Distance &&
             !form.EditVergrFaktor.Text().empty())
@@ -397,10 +390,8 @@ private:
             return Check(EventKind::Clear, nullptr, "") && CheckCleared(imageHadText);
         if (!Check(EventKind::Compute, nullptr, ""))
             return false;
-        const TComputed marked =
-            button == "ButtonRechneVergr" ? TComputed::Factor : TComputed::Distance;
-        return !faults_.empty() || form.Computed() == marked ||
-               Fail("a Berechnen button did not mark its box derived");
+        const TComputed marked = button == "ButtonRechneVergr" ? TComputed::Factor : TComputed::Distance;
+        return !faults_.empty() || form.Computed() == marked || Fail("a Berechnen button did not mark its box derived");
     }
 
     bool Preset(std::string_view item) {
@@ -454,8 +445,7 @@ private:
         const int computed = static_cast<int>(form.Computed());
         if (computed < 0 || computed > 2)
             return Fail("FComputed out of range");
-        if (form.LabelFaktor.Bold() != (computed == 1) ||
-            form.LabelDistanz.Bold() != (computed == 2))
+        if (form.LabelFaktor.Bold() != (computed == 1) || form.LabelDistanz.Bold() != (computed == 2))
             return Fail("the bold labels do not follow FComputed");
 
         for (const TEdit* edit : form.Edits()) {
@@ -469,8 +459,7 @@ private:
                 return Fail("colour " + ColorName(color) + " on " + std::string(name));
         }
         const TEdit& far = form.EditMaxDistanz;
-        if (!far.Text().empty() &&
-            (far.Text() == kInfinityText) != (far.FontName() == kSymbolFontName))
+        if (!far.Text().empty() && (far.Text() == kInfinityText) != (far.FontName() == kSymbolFontName))
             return Fail("the far limit's font does not match its text");
 
         for (std::size_t i = 0; i < writes_.size(); ++i) {
@@ -481,19 +470,16 @@ private:
             // The event's own write comes first: the user's text, a preset or an emptied box.
             const bool own = write.depth == 0 && kind != EventKind::Compute;
             if (own) {
-                if (kind == EventKind::Clear
-                        ? !write.text.empty()
-                        : i != 0 || write.box != started || write.text != startText)
+                if (kind == EventKind::Clear ? !write.text.empty()
+                                             : i != 0 || write.box != started || write.text != startText)
                     return Fail("unexpected direct write of \"" + write.text + "\" into " + name);
                 continue;
             }
             const int decimals = ResultDecimals(name);
             if (decimals == 0)
                 return Fail("the logic wrote \"" + write.text + "\" into " + name);
-            if (!IsFormattedNumber(write.text, decimals) &&
-                !(name == "EditMaxDistanz" && write.text == kInfinityText))
-                return Fail("the logic wrote \"" + write.text + "\" into " + name +
-                            ", which is no formatted number");
+            if (!IsFormattedNumber(write.text, decimals) && !(name == "EditMaxDistanz" && write.text == kInfinityText))
+                return Fail("the logic wrote \"" + write.text + "\" into " + name + ", which is no formatted number");
         }
         return true;
     }
@@ -504,14 +490,11 @@ private:
             const std::string_view name = edit->Name();
             if (!edit->Text().empty())
                 return Fail("the clear button left text in " + std::string(name));
-            const bool keepsWindow =
-                name == "EditObjektGroesse" || name == "EditBrennweite" || name == "EditBlende";
+            const bool keepsWindow = name == "EditObjektGroesse" || name == "EditBrennweite" || name == "EditBlende";
             if (edit->Color() != (keepsWindow ? clWindow : clWhite))
-                return Fail("the clear button left " + ColorName(edit->Color()) + " on " +
-                            std::string(name));
+                return Fail("the clear button left " + ColorName(edit->Color()) + " on " + std::string(name));
         }
-        if (form.Computed() != TComputed::Neither || form.LabelFaktor.Bold() ||
-            form.LabelDistanz.Bold())
+        if (form.Computed() != TComputed::Neither || form.LabelFaktor.Bold() || form.LabelDistanz.Bold())
             return Fail("the clear button left a box marked derived");
         if (form.ImageSizeDerived() == imageHadText)
             return Fail("FImageSizeDerived after the clear button does not follow the image size");

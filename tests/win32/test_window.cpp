@@ -12,16 +12,14 @@
 #include "testknowledge.h"
 #include "text.h"
 
-#include <gtest/gtest.h>
-
-#include <windows.h>
-#include <sddl.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
+#include <sddl.h>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace lumivar::win32 {
 namespace {
@@ -68,8 +66,8 @@ protected:
     COLORREF Background(std::string_view name) const {
         HDC dc = CreateCompatibleDC(nullptr);
         const bool result = !(GetWindowLongW(box(name), GWL_STYLE) & ES_READONLY);
-        SendMessageW(window_->hwnd(), result ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
-                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box(name)));
+        SendMessageW(window_->hwnd(), result ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(box(name)));
         const COLORREF color = GetBkColor(dc);
         DeleteDC(dc);
         return color;
@@ -91,7 +89,9 @@ protected:
     ErrorPresenter previous_;
 };
 
-constexpr COLORREF Rgb(known::Rgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+constexpr COLORREF Rgb(known::Rgb rgb) {
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
 constexpr COLORREF kGreen = Rgb(known::kLight.computed);
 constexpr COLORREF kRed = Rgb(known::kLight.noSolution);
 
@@ -125,9 +125,9 @@ TEST_F(Window, ControlsSitWhereDescribedAt96Dpi) {
 TEST_F(Window, TabVisitsInputsAndButtonsOnly) {
     // The window starts with the focus in the first box.
     EXPECT_EQ(GetFocus(), box("EditObjektGroesse"));
-    const char* expected[] = {"EditBildGroesse", "EditDistanz", "EditBrennweite", "EditVergrFaktor",
-                              "EditBlende", "ButtonRechneDistanz", "ButtonRechneVergr",
-                              "ButtonLanguage", "ButtonNeustart", "EditObjektGroesse"};
+    const char* expected[] = {"EditBildGroesse", "EditDistanz",         "EditBrennweite",    "EditVergrFaktor",
+                              "EditBlende",      "ButtonRechneDistanz", "ButtonRechneVergr", "ButtonLanguage",
+                              "ButtonNeustart",  "EditObjektGroesse"};
     HWND at = box("EditObjektGroesse");
     for (const char* name : expected) {
         at = GetNextDlgTabItem(window_->hwnd(), at, FALSE);
@@ -151,8 +151,7 @@ TEST_F(Window, TypicalEventShowsResultsColoursAndBoldLabel) {
         EXPECT_EQ(TextOf(box(name)), Widen(shown.text)) << name;
         // The form's white is the system's window colour, like the window colour.
         const bool signal = shown.colour == clComputed || shown.colour == clNoSolution;
-        EXPECT_EQ(Background(name), signal ? Rgb(known::kLight.of(shown.colour)) : GetSysColor(COLOR_WINDOW))
-            << name;
+        EXPECT_EQ(Background(name), signal ? Rgb(known::kLight.of(shown.colour)) : GetSysColor(COLOR_WINDOW)) << name;
     }
     EXPECT_EQ(Weight("LabelFaktor"), known::kTypicalEventBold == "LabelFaktor" ? FW_BOLD : FW_NORMAL);
     EXPECT_EQ(Weight("LabelDistanz"), known::kTypicalEventBold == "LabelDistanz" ? FW_BOLD : FW_NORMAL);
@@ -212,7 +211,8 @@ TEST_F(Window, FaultShowsTheErrorBoxAndTheWindowGoesOn) {
     Type("EditBrennweite", L"50");
     Type("EditDistanz", L"+NAN");
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_[0], Widen(known::kFaultCaption) + L": " + Widen(known::FaultMessage(FaultKind::InvalidOperation)) + L".");
+    EXPECT_EQ(errors_[0],
+              Widen(known::kFaultCaption) + L": " + Widen(known::FaultMessage(FaultKind::InvalidOperation)) + L".");
     Type("EditDistanz", L"5");
     EXPECT_EQ(TextOf(box("EditVergrFaktor")), L"97.99");
 }
@@ -313,8 +313,7 @@ TEST_F(LanguageModules, DamagedModulesAreSkipped) {
 TEST_F(LanguageModules, RefusedRegistryWriteIsShownAndChangesNothing) {
     Put("lumivar.ENU", LUMIVAR_TEST_ENU);
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     // Writing values is denied to everyone.
     PSECURITY_DESCRIPTOR denied = nullptr;
@@ -340,7 +339,8 @@ TEST_F(LanguageModules, RefusedRegistryWriteIsShownAndChangesNothing) {
         GTEST_SKIP() << "this system does not enforce registry permissions";
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, L"Die Spracheinstellung konnte nicht gespeichert werden: "
-                        L"HKEY_CURRENT_USER\\Software\\Borland\\Locales\\" + program_ + L": keine Berechtigung");
+                        L"HKEY_CURRENT_USER\\Software\\Borland\\Locales\\" +
+                            program_ + L": keine Berechtigung");
     EXPECT_FALSE(languageSwitch.running());
     EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
 }

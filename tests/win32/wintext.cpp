@@ -12,20 +12,26 @@
 // line breaks as "\n".
 #include "formlayout.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
 std::string Utf8(const std::wstring& text) {
     std::string out;
     for (const wchar_t c : text) {
-        if (c == L'\n') { out += "\\n"; continue; }
-        if (c == L'\r') continue;
-        if (c == L'\t') { out += "\\t"; continue; }
+        if (c == L'\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c == L'\r')
+            continue;
+        if (c == L'\t') {
+            out += "\\t";
+            continue;
+        }
         char bytes[8];
         const int n = WideCharToMultiByte(CP_UTF8, 0, &c, 1, bytes, 8, nullptr, nullptr);
         out.append(bytes, bytes + (n > 0 ? n : 0));
@@ -60,9 +66,8 @@ BOOL CALLBACK Child(HWND child, LPARAM) {
         name = std::string(layout[std::size_t(id - 100)].name);
     RECT rect{};
     GetWindowRect(child, &rect);
-    out += "\t" + name + "\t" + ClassOf(child) + "\t" + Utf8(Text(child)) + "\t" +
-           std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
-           "," + std::to_string(rect.bottom) + "\n";
+    out += "\t" + name + "\t" + ClassOf(child) + "\t" + Utf8(Text(child)) + "\t" + std::to_string(rect.left) + "," +
+           std::to_string(rect.top) + "," + std::to_string(rect.right) + "," + std::to_string(rect.bottom) + "\n";
     return TRUE;
 }
 

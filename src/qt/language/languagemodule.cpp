@@ -37,25 +37,21 @@ struct Abbreviation {
 // The usual Windows abbreviations of the common language/country pairs. The
 // first row of a language is its main country, used for the language alone.
 constexpr Abbreviation kAbbreviations[] = {
-    {"AR", "SA", "ARA"}, {"BG", "BG", "BGR"}, {"CA", "ES", "CAT"}, {"CS", "CZ", "CSY"},
-    {"DA", "DK", "DAN"}, {"DE", "DE", "DEU"}, {"DE", "AT", "DEA"}, {"DE", "CH", "DES"},
-    {"DE", "LU", "DEL"}, {"DE", "LI", "DEC"}, {"EL", "GR", "ELL"}, {"EN", "US", "ENU"},
-    {"EN", "GB", "ENG"}, {"EN", "AU", "ENA"}, {"EN", "CA", "ENC"}, {"EN", "NZ", "ENZ"},
-    {"EN", "IE", "ENI"}, {"EN", "ZA", "ENS"}, {"EN", "JM", "ENJ"}, {"EN", "BZ", "ENL"},
-    {"EN", "TT", "ENT"}, {"EN", "ZW", "ENW"}, {"EN", "PH", "ENP"}, {"EN", "IN", "ENN"},
-    {"ES", "ES", "ESN"}, {"ES", "MX", "ESM"}, {"ES", "AR", "ESS"}, {"ET", "EE", "ETI"},
-    {"EU", "ES", "EUQ"}, {"FI", "FI", "FIN"}, {"FR", "FR", "FRA"}, {"FR", "BE", "FRB"},
-    {"FR", "CA", "FRC"}, {"FR", "CH", "FRS"}, {"FR", "LU", "FRL"}, {"FR", "MC", "FRM"},
-    {"HE", "IL", "HEB"}, {"HR", "HR", "HRV"}, {"HU", "HU", "HUN"}, {"ID", "ID", "IND"},
-    {"IS", "IS", "ISL"}, {"IT", "IT", "ITA"}, {"IT", "CH", "ITS"}, {"JA", "JP", "JPN"},
-    {"KO", "KR", "KOR"}, {"LT", "LT", "LTH"}, {"LV", "LV", "LVI"}, {"NB", "NO", "NOR"},
-    {"NN", "NO", "NON"}, {"NO", "NO", "NOR"}, {"NL", "NL", "NLD"}, {"NL", "BE", "NLB"},
-    {"PL", "PL", "PLK"}, {"PT", "BR", "PTB"}, {"PT", "PT", "PTG"}, {"RO", "RO", "ROM"},
-    {"RU", "RU", "RUS"}, {"SK", "SK", "SKY"}, {"SL", "SI", "SLV"}, {"SR", "RS", "SRB"},
-    {"SV", "SE", "SVE"}, {"SV", "FI", "SVF"}, {"TH", "TH", "THA"}, {"TR", "TR", "TRK"},
-    {"UK", "UA", "UKR"}, {"VI", "VN", "VIT"}, {"ZH", "CN", "CHS"}, {"ZH", "TW", "CHT"},
-    {"ZH", "HK", "ZHH"}, {"ZH", "SG", "ZHI"}, {"ZH", "MO", "ZHM"}, {"FA", "IR", "FAR"},
-    {"HI", "IN", "HIN"}, {"MS", "MY", "MSL"}, {"GL", "ES", "GLC"},
+    {"AR", "SA", "ARA"}, {"BG", "BG", "BGR"}, {"CA", "ES", "CAT"}, {"CS", "CZ", "CSY"}, {"DA", "DK", "DAN"},
+    {"DE", "DE", "DEU"}, {"DE", "AT", "DEA"}, {"DE", "CH", "DES"}, {"DE", "LU", "DEL"}, {"DE", "LI", "DEC"},
+    {"EL", "GR", "ELL"}, {"EN", "US", "ENU"}, {"EN", "GB", "ENG"}, {"EN", "AU", "ENA"}, {"EN", "CA", "ENC"},
+    {"EN", "NZ", "ENZ"}, {"EN", "IE", "ENI"}, {"EN", "ZA", "ENS"}, {"EN", "JM", "ENJ"}, {"EN", "BZ", "ENL"},
+    {"EN", "TT", "ENT"}, {"EN", "ZW", "ENW"}, {"EN", "PH", "ENP"}, {"EN", "IN", "ENN"}, {"ES", "ES", "ESN"},
+    {"ES", "MX", "ESM"}, {"ES", "AR", "ESS"}, {"ET", "EE", "ETI"}, {"EU", "ES", "EUQ"}, {"FI", "FI", "FIN"},
+    {"FR", "FR", "FRA"}, {"FR", "BE", "FRB"}, {"FR", "CA", "FRC"}, {"FR", "CH", "FRS"}, {"FR", "LU", "FRL"},
+    {"FR", "MC", "FRM"}, {"HE", "IL", "HEB"}, {"HR", "HR", "HRV"}, {"HU", "HU", "HUN"}, {"ID", "ID", "IND"},
+    {"IS", "IS", "ISL"}, {"IT", "IT", "ITA"}, {"IT", "CH", "ITS"}, {"JA", "JP", "JPN"}, {"KO", "KR", "KOR"},
+    {"LT", "LT", "LTH"}, {"LV", "LV", "LVI"}, {"NB", "NO", "NOR"}, {"NN", "NO", "NON"}, {"NO", "NO", "NOR"},
+    {"NL", "NL", "NLD"}, {"NL", "BE", "NLB"}, {"PL", "PL", "PLK"}, {"PT", "BR", "PTB"}, {"PT", "PT", "PTG"},
+    {"RO", "RO", "ROM"}, {"RU", "RU", "RUS"}, {"SK", "SK", "SKY"}, {"SL", "SI", "SLV"}, {"SR", "RS", "SRB"},
+    {"SV", "SE", "SVE"}, {"SV", "FI", "SVF"}, {"TH", "TH", "THA"}, {"TR", "TR", "TRK"}, {"UK", "UA", "UKR"},
+    {"VI", "VN", "VIT"}, {"ZH", "CN", "CHS"}, {"ZH", "TW", "CHT"}, {"ZH", "HK", "ZHH"}, {"ZH", "SG", "ZHI"},
+    {"ZH", "MO", "ZHM"}, {"FA", "IR", "FAR"}, {"HI", "IN", "HIN"}, {"MS", "MY", "MSL"}, {"GL", "ES", "GLC"},
 };
 
 } // namespace
@@ -113,10 +109,8 @@ std::string LanguageModulePath(std::string_view programFile, std::string_view co
     return std::filesystem::path(programFile).replace_extension(code).string();
 }
 
-std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
-                                                  std::string_view override,
-                                                  std::string_view abbreviation,
-                                                  std::string_view dataFolder) {
+std::vector<std::string> LanguageModuleCandidates(std::string_view programFile, std::string_view override,
+                                                  std::string_view abbreviation, std::string_view dataFolder) {
     std::vector<std::string> candidates;
     const std::size_t slash = programFile.find_last_of('/');
     if (slash == std::string_view::npos || slash + 1 == programFile.size())
@@ -125,8 +119,7 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
     // The program file, and its namesake in the data folder.
     std::vector<std::string> files{std::string(programFile)};
     if (!dataFolder.empty())
-        files.push_back(
-            (std::filesystem::path(dataFolder) / programFile.substr(slash + 1)).string());
+        files.push_back((std::filesystem::path(dataFolder) / programFile.substr(slash + 1)).string());
     for (const std::string& code : codes) {
         for (const std::string& file : files) {
             std::string path = LanguageModulePath(file, code);
@@ -137,12 +130,10 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
     return candidates;
 }
 
-std::string ChooseLanguageModule(std::string_view programFile, std::string_view override,
-                                 const LocaleEnv& env, std::string_view dataFolder,
-                                 const std::function<bool(const std::string&)>& tryLoad) {
+std::string ChooseLanguageModule(std::string_view programFile, std::string_view override, const LocaleEnv& env,
+                                 std::string_view dataFolder, const std::function<bool(const std::string&)>& tryLoad) {
     const std::string abbreviation = LanguageAbbreviation(env);
-    for (const std::string& candidate :
-         LanguageModuleCandidates(programFile, override, abbreviation, dataFolder)) {
+    for (const std::string& candidate : LanguageModuleCandidates(programFile, override, abbreviation, dataFolder)) {
         if (tryLoad(candidate))
             return candidate;
     }
@@ -168,8 +159,7 @@ std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data) {
     // as not loading.
     auto translator = std::make_unique<ModuleTranslator>(std::move(data));
     const QByteArray& bytes = translator->data;
-    if (!IsSafeLanguageModule(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                              std::size_t(bytes.size())) ||
+    if (!IsSafeLanguageModule(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size())) ||
         !translator->load(reinterpret_cast<const uchar*>(bytes.constData()), int(bytes.size())) ||
         translator->isEmpty())
         return nullptr;
@@ -195,20 +185,18 @@ std::unique_ptr<QTranslator> LoadLanguageModule(const std::string& moduleFile) {
 
 std::string InstallLanguageResources(QCoreApplication& app) {
     const std::string program = ProgramFilePath();
-    const std::string override =
-        program.empty() ? std::string() : ReadLocaleOverride(LocaleStoreFile(), program);
+    const std::string override = program.empty() ? std::string() : ReadLocaleOverride(LocaleStoreFile(), program);
     const LocaleEnv env{qgetenv("LC_ALL").toStdString(), qgetenv("LC_MESSAGES").toStdString(),
                         qgetenv("LANG").toStdString()};
     return InstallLanguageResources(app, program, override, env, LanguageDataFolder(program));
 }
 
-std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,
-                                     const std::string& override, const LocaleEnv& env,
-                                     const std::string& dataFolder) {
+std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile, const std::string& override,
+                                     const LocaleEnv& env, const std::string& dataFolder) {
     std::unique_ptr<QTranslator> module;
-    const std::string chosen = ChooseLanguageModule(
-        programFile, override, env, dataFolder,
-        [&module](const std::string& path) { return bool(module = LoadLanguageModule(path)); });
+    const std::string chosen =
+        ChooseLanguageModule(programFile, override, env, dataFolder,
+                             [&module](const std::string& path) { return bool(module = LoadLanguageModule(path)); });
     if (module) {
         module->setParent(&app);
         QCoreApplication::installTranslator(module.release());

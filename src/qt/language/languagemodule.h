@@ -60,15 +60,12 @@ std::string LanguageModulePath(std::string_view programFile, std::string_view co
 // The module files to try, in order, without repeats. `dataFolder` (may be
 // empty) is searched after the program's own folder for each code. None for
 // the override kGermanCode.
-std::vector<std::string> LanguageModuleCandidates(std::string_view programFile,
-                                                  std::string_view override,
-                                                  std::string_view abbreviation,
-                                                  std::string_view dataFolder);
+std::vector<std::string> LanguageModuleCandidates(std::string_view programFile, std::string_view override,
+                                                  std::string_view abbreviation, std::string_view dataFolder);
 
 // The first candidate that `tryLoad` loads, or "" for German.
-std::string ChooseLanguageModule(std::string_view programFile, std::string_view override,
-                                 const LocaleEnv& env, std::string_view dataFolder,
-                                 const std::function<bool(const std::string&)>& tryLoad);
+std::string ChooseLanguageModule(std::string_view programFile, std::string_view override, const LocaleEnv& env,
+                                 std::string_view dataFolder, const std::function<bool(const std::string&)>& tryLoad);
 
 // The full path of the running program file, as the system reports it
 // (/proc/self/exe); empty when it cannot be read.
@@ -94,8 +91,7 @@ std::unique_ptr<QTranslator> LanguageModuleFromData(QByteArray data);
 std::string InstallLanguageResources(QCoreApplication& app);
 
 // The same for a given program file, override, locale and data folder.
-std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile,
-                                     const std::string& override, const LocaleEnv& env,
-                                     const std::string& dataFolder);
+std::string InstallLanguageResources(QCoreApplication& app, const std::string& programFile, const std::string& override,
+                                     const LocaleEnv& env, const std::string& dataFolder);
 
 } // namespace lumivar

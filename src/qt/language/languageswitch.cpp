@@ -80,8 +80,7 @@ QString StoreReason(const LanguageError& error) {
 
 // The store's path and reason, as "path: reason" (no path when there is none).
 QString StoreFailure(const LanguageError& error) {
-    return error.path.empty() ? StoreReason(error)
-                              : QStringLiteral("%1: %2").arg(Path(error.path), StoreReason(error));
+    return error.path.empty() ? StoreReason(error) : QStringLiteral("%1: %2").arg(Path(error.path), StoreReason(error));
 }
 
 // How the new instance ended before it was ready.
@@ -90,8 +89,7 @@ QString InstanceReason(const LanguageError& error) {
     case Kind::NotStarted:
         return SystemReason(error.code);
     case Kind::Exited:
-        return Lumivar::tr("die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1")
-            .arg(error.code);
+        return Lumivar::tr("die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1").arg(error.code);
     case Kind::Killed: {
         const char* name = ::sigabbrev_np(error.code);
         return Lumivar::tr("die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet")
@@ -130,8 +128,7 @@ QString LanguageErrorText(const LanguageError& error) {
                    .arg(Path(error.path));
         break;
     case Kind::Module:
-        text = Lumivar::tr("Das englische Sprachmodul fehlt oder ist beschädigt: %1")
-                   .arg(Path(error.path));
+        text = Lumivar::tr("Das englische Sprachmodul fehlt oder ist beschädigt: %1").arg(Path(error.path));
         break;
     case Kind::NotStarted:
     case Kind::Exited:
@@ -142,8 +139,7 @@ QString LanguageErrorText(const LanguageError& error) {
                    .arg(Path(error.path), InstanceReason(error));
         break;
     default:
-        text = Lumivar::tr("Die Spracheinstellung konnte nicht gespeichert werden: %1")
-                   .arg(StoreFailure(error));
+        text = Lumivar::tr("Die Spracheinstellung konnte nicht gespeichert werden: %1").arg(StoreFailure(error));
     }
     if (error.rollback)
         text = Lumivar::tr("%1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt "
@@ -152,8 +148,7 @@ QString LanguageErrorText(const LanguageError& error) {
     return text;
 }
 
-LanguageSwitch::LanguageSwitch(LanguageSwitchSetup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)) {
+LanguageSwitch::LanguageSwitch(LanguageSwitchSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
     lockRetry_.setSingleShot(true);
     lockRetry_.setInterval(10);
     connect(&lockRetry_, &QTimer::timeout, this, &LanguageSwitch::tryWrite);
@@ -185,14 +180,12 @@ void LanguageSwitch::start(const QString& languageButtonCaption) {
 
     const bool english = languageButtonCaption == QLatin1String("English");
     code_ = english ? kEnglishCode : kGermanCode;
-    const std::string dataFolder =
-        setup.dataFolder.empty() ? LanguageDataFolder(program_) : setup.dataFolder;
+    const std::string dataFolder = setup.dataFolder.empty() ? LanguageDataFolder(program_) : setup.dataFolder;
     // Every place the English module is looked for: beside the program, and
     // where an installed program keeps it.
     std::string places;
     const auto loads = [&places](const std::string& module) {
-        places += (places.empty() ? "" : ", ") +
-                  std::filesystem::path(module).lexically_normal().string();
+        places += (places.empty() ? "" : ", ") + std::filesystem::path(module).lexically_normal().string();
         return bool(LoadLanguageModule(module));
     };
     if (english && ChooseLanguageModule(program_, code_, {}, dataFolder, loads).empty())
@@ -209,8 +202,7 @@ void LanguageSwitch::start(const QString& languageButtonCaption) {
     });
 }
 
-void LanguageSwitch::write(std::optional<std::string> value, bool putBack,
-                           std::function<void(LanguageError)> then) {
+void LanguageSwitch::write(std::optional<std::string> value, bool putBack, std::function<void(LanguageError)> then) {
     value_ = std::move(value);
     putBack_ = putBack;
     then_ = std::move(then);
@@ -305,7 +297,7 @@ void LanguageSwitch::checkInstance() {
     int status = 0;
     if (::waitpid(child_, &status, WNOHANG) != child_)
         return;
-    child_ = -1; // reaped
+    child_ = -1;     // reaped
     readHandshake(); // it may have said ready and ended at once
     if (!running_)
         return;

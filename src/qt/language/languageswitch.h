@@ -37,8 +37,8 @@ inline constexpr std::chrono::milliseconds kReadyPatience{30000};
 struct LanguageSwitchSetup {
     std::string reportedProgram; // default ProgramFilePath()
     std::string runningProgram = "/proc/self/exe";
-    std::string storeFile;  // default LocaleStoreFile()
-    std::string dataFolder; // default LanguageDataFolder(program)
+    std::string storeFile;                               // default LocaleStoreFile()
+    std::string dataFolder;                              // default LanguageDataFolder(program)
     std::chrono::milliseconds patience = kReadyPatience; // for the new instance
 };
 
@@ -79,8 +79,7 @@ private:
     void stopWatching();
     // Writes the store, waiting for its lock on the event loop; a rollback
     // (`putBack`) writes only while our own value is there.
-    void write(std::optional<std::string> value, bool putBack,
-               std::function<void(LanguageError)> then);
+    void write(std::optional<std::string> value, bool putBack, std::function<void(LanguageError)> then);
     void tryWrite();
     LanguageError writeNow(std::chrono::milliseconds patience);
     static void handleSignal(int signal);

@@ -57,13 +57,11 @@ bool Unquote(std::string_view text, std::size_t& pos, std::string& out) {
         } else if (text[pos] == 'x') {
             const char* digits = text.data() + pos + 1;
             unsigned byte = 0;
-            if (pos + 2 >= text.size() ||
-                std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2)
+            if (pos + 2 >= text.size() || std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2)
                 return false;
             out += char(byte);
             pos += 2;
-        } else if (const std::size_t at = kEscaped.rfind(text[pos]);
-                   at != std::string_view::npos && at % 2 == 1) {
+        } else if (const std::size_t at = kEscaped.rfind(text[pos]); at != std::string_view::npos && at % 2 == 1) {
             out += kEscaped[at - 1];
         } else {
             return false;
@@ -134,8 +132,7 @@ LanguageError ReadStore(const std::string& file, std::string& content, struct st
     content.clear();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     QFile in;
-    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ||
-        ::fstat(fd, &info) != 0)
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || ::fstat(fd, &info) != 0)
         return Failed(file, fd < 0 ? errno : EIO);
     if (S_ISDIR(info.st_mode))
         return Failed(file, EISDIR);
@@ -189,10 +186,9 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& fileName
         const std::string prefix = (name.starts_with('.') ? "." : "") + fileName + ".";
         struct stat info {};
         if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
-            name.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
-                                   prefix.size()) == std::string::npos &&
-            ::lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid())
+            name.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", prefix.size()) ==
+                std::string::npos &&
+            ::lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
             fs::remove(entry.path(), error);
     }
 }
@@ -212,8 +208,7 @@ LanguageError ResolveStoreFile(const std::string& storeFile, std::string& target
         const fs::path link = fs::read_symlink(target, error);
         if (error)
             return Failed(target, error.value());
-        target =
-            link.is_absolute() ? link.string() : (fs::path(target).parent_path() / link).string();
+        target = link.is_absolute() ? link.string() : (fs::path(target).parent_path() / link).string();
     }
     return Failed(storeFile, ELOOP);
 }
@@ -235,8 +230,7 @@ int LockFolder(int fd, std::chrono::milliseconds patience) {
 // stays byte for byte; the first of ours is replaced, keeping its line end,
 // the others go. A new value goes behind the last complete line, so a last
 // line without a line end stays the last line.
-std::string Rewrite(std::string_view content, std::string_view valueName,
-                    std::optional<std::string_view> value) {
+std::string Rewrite(std::string_view content, std::string_view valueName, std::optional<std::string_view> value) {
     // The key's default value is named @.
     const std::string newLine =
         value ? (valueName.empty() ? "@" : Quote(valueName)) + "=" + Quote(*value) : std::string();
@@ -356,8 +350,7 @@ LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view va
         return {Kind::OtherOwner, file};
     // A file the user made read-only stays as it is, also for root, whom the
     // system would let write it.
-    if (exists &&
-        ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0))
+    if (exists && ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0))
         return {Kind::WriteProtected, file};
     if (onlyIf && !onlyIf(ParseValues(content, valueName, std::string::npos).first))
         return {}; // another writer's value since: theirs stays
@@ -370,14 +363,11 @@ LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view va
     return Save(file, out, exists);
 }
 
-LanguageError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
-                                  std::string_view locale) {
-    return WriteLocaleValue(storeFile, valueName,
-                            locale.size() == 3 ? std::optional(locale) : std::nullopt);
+LanguageError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName, std::string_view locale) {
+    return WriteLocaleValue(storeFile, valueName, locale.size() == 3 ? std::optional(locale) : std::nullopt);
 }
 
-std::optional<std::string> ReadLocaleValue(const std::string& storeFile,
-                                           std::string_view valueName) {
+std::optional<std::string> ReadLocaleValue(const std::string& storeFile, std::string_view valueName) {
     return FindValue(storeFile, valueName, std::string::npos).first;
 }
 

@@ -46,19 +46,19 @@ namespace lumivar {
 struct [[nodiscard]] LanguageError {
     enum class Kind {
         None,
-        NoHome,          // neither HOME nor XDG_CONFIG_HOME names a folder
-        HomeNotEncoded,  // the store's `path` is no valid text in the locale's encoding
-        ProgramFile,     // no executable program file at `path` any more
-        Module,          // the English module loads from none of `path` (", " between)
-        Store,           // writing `path` failed: `code` is the errno value
-        NotRegularFile,  // the store `path` is a pipe, a device, a socket
-        WriteProtected,  // the user may not write `path`, or its mode denies it
-        OtherOwner,      // `path` belongs to another user
-        NotStarted,      // the new instance of `path` could not be started: errno `code`
-        Exited,          // it ended before it was ready with exit code `code`
-        Killed,          // the signal `code` ended it before it was ready
-        TimedOut,        // not ready in time: it was ended
-        Cancelled,       // this program ended meanwhile: the new instance was ended
+        NoHome,         // neither HOME nor XDG_CONFIG_HOME names a folder
+        HomeNotEncoded, // the store's `path` is no valid text in the locale's encoding
+        ProgramFile,    // no executable program file at `path` any more
+        Module,         // the English module loads from none of `path` (", " between)
+        Store,          // writing `path` failed: `code` is the errno value
+        NotRegularFile, // the store `path` is a pipe, a device, a socket
+        WriteProtected, // the user may not write `path`, or its mode denies it
+        OtherOwner,     // `path` belongs to another user
+        NotStarted,     // the new instance of `path` could not be started: errno `code`
+        Exited,         // it ended before it was ready with exit code `code`
+        Killed,         // the signal `code` ended it before it was ready
+        TimedOut,       // not ready in time: it was ended
+        Cancelled,      // this program ended meanwhile: the new instance was ended
     };
     LanguageError(Kind kind = Kind::None, std::string path = {}, int code = 0)
         : kind(kind), path(std::move(path)), code(code) {}
@@ -89,19 +89,17 @@ inline constexpr std::chrono::milliseconds kLockPatience{2000};
 // write succeeds without a change. The folder's lock is tried for `patience`
 // (sleeping between tries), then the write fails with EWOULDBLOCK. On failure
 // the file is as it was.
-LanguageError WriteLocaleValue(
-    const std::string& storeFile, std::string_view valueName, std::optional<std::string_view> value,
-    const std::function<bool(const std::optional<std::string>&)>& onlyIf = {},
-    std::chrono::milliseconds patience = kLockPatience);
+LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view valueName,
+                               std::optional<std::string_view> value,
+                               const std::function<bool(const std::optional<std::string>&)>& onlyIf = {},
+                               std::chrono::milliseconds patience = kLockPatience);
 
 // WriteLocaleOverride: stores `locale` when it is exactly 3 bytes long; any
 // other length, the empty text included, removes the value.
-LanguageError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName,
-                                  std::string_view locale);
+LanguageError WriteLocaleOverride(const std::string& storeFile, std::string_view valueName, std::string_view locale);
 
 // The value named `valueName` exactly as stored, or none.
-std::optional<std::string> ReadLocaleValue(const std::string& storeFile,
-                                           std::string_view valueName);
+std::optional<std::string> ReadLocaleValue(const std::string& storeFile, std::string_view valueName);
 
 // The override the program file `valueName` starts with: its value, or when
 // it has none (or one longer than 4 bytes) the key's default value; empty when

@@ -41,8 +41,7 @@ enum : unsigned char {
 };
 
 std::uint32_t Read32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
 std::uint16_t Read16(const unsigned char* p) {
@@ -184,8 +183,7 @@ bool IsSafeLanguageModule(const unsigned char* data, std::size_t size) {
         *block = {data + pos, length, true};
         pos += length;
     }
-    return HashesAreSafe(hashes, messages) && ContextsAreSafe(contexts) &&
-           NumerusRulesAreSafe(rules);
+    return HashesAreSafe(hashes, messages) && ContextsAreSafe(contexts) && NumerusRulesAreSafe(rules);
 }
 
 } // namespace lumivar

@@ -45,10 +45,8 @@ int Spawn(const std::string& programFile, int readyFd, pid_t& pid) {
     posix_spawnattr_setsigmask(&attributes, &mask);
     sigfillset(&mask);
     posix_spawnattr_setsigdefault(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int error =
-        ::posix_spawn(&pid, programFile.c_str(), nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int error = ::posix_spawn(&pid, programFile.c_str(), nullptr, &attributes, argv, envp.data());
     posix_spawnattr_destroy(&attributes);
     return error;
 }
@@ -96,8 +94,7 @@ std::string ProgramToRelaunch(const std::string& reported, const std::string& ru
     if (path.size() > kDeletedMark.size() && path.ends_with(kDeletedMark))
         path.resize(path.size() - kDeletedMark.size());
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::access(path.c_str(), X_OK) != 0)
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
         return {};
     return path;
 }

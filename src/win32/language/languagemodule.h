@@ -18,12 +18,11 @@
 
 #include "catalogue.h"
 
-#include <windows.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <windows.h>
 
 namespace lumivar::win32 {
 

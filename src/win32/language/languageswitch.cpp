@@ -20,21 +20,25 @@ namespace {
 // own words, the others as the system words them, with their number.
 std::wstring SystemReason(DWORD code) {
     switch (code) {
-    case ERROR_ACCESS_DENIED: return MessageText(QT_TRANSLATE_NOOP("Lumivar", "keine Berechtigung"));
+    case ERROR_ACCESS_DENIED:
+        return MessageText(QT_TRANSLATE_NOOP("Lumivar", "keine Berechtigung"));
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return MessageText(QT_TRANSLATE_NOOP("Lumivar", "nicht vorhanden"));
-    case ERROR_FILENAME_EXCED_RANGE: return MessageText(QT_TRANSLATE_NOOP("Lumivar", "der Pfad ist zu lang"));
-    default: break;
+    case ERROR_PATH_NOT_FOUND:
+        return MessageText(QT_TRANSLATE_NOOP("Lumivar", "nicht vorhanden"));
+    case ERROR_FILENAME_EXCED_RANGE:
+        return MessageText(QT_TRANSLATE_NOOP("Lumivar", "der Pfad ist zu lang"));
+    default:
+        break;
     }
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring reason = length ? std::wstring(text, length) : std::wstring();
     if (text)
         LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
-                               reason.back() == L' ' || reason.back() == L'.'))
+    while (!reason.empty() &&
+           (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
         reason.pop_back();
     return reason + L" (" + std::to_wstring(code) + L")";
 }
@@ -63,18 +67,18 @@ std::optional<std::wstring> LanguageSwitch::Start(const std::wstring& caption) {
     if (abbreviation.empty())
         abbreviation = UserLanguageAbbreviation();
     if (programFile.empty())
-        return Format(MessageText(QT_TRANSLATE_NOOP(
-                          "Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
-                                     "Programmdatei ist über ihren Pfad nicht erreichbar: %1")),
-                      {SystemReason(GetLastError())});
+        return Format(
+            MessageText(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
+                                                     "Programmdatei ist über ihren Pfad nicht erreichbar: %1")),
+            {SystemReason(GetLastError())});
 
     std::optional<std::string> wanted;
     if (caption == L"English") {
         const std::wstring module = LanguageModulePath(programFile, kEnglishCode);
         if (!LoadLanguageModule(module))
-            return Format(MessageText(QT_TRANSLATE_NOOP(
-                              "Lumivar", "Das englische Sprachmodul fehlt oder ist beschädigt: %1")),
-                          {module});
+            return Format(
+                MessageText(QT_TRANSLATE_NOOP("Lumivar", "Das englische Sprachmodul fehlt oder ist beschädigt: %1")),
+                {module});
         wanted = std::string(kEnglishCode);
     } else {
         // German: without an override the user's language decides; where it
@@ -86,9 +90,9 @@ std::optional<std::wstring> LanguageSwitch::Start(const std::wstring& caption) {
 
     before_ = ReadLocaleOverride(programFile);
     if (const LSTATUS status = WriteLocaleOverride(programFile, wanted); status != ERROR_SUCCESS)
-        return Format(MessageText(QT_TRANSLATE_NOOP(
-                          "Lumivar", "Die Spracheinstellung konnte nicht gespeichert werden: %1: %2")),
-                      {OverrideName(programFile), SystemReason(DWORD(status))});
+        return Format(
+            MessageText(QT_TRANSLATE_NOOP("Lumivar", "Die Spracheinstellung konnte nicht gespeichert werden: %1: %2")),
+            {OverrideName(programFile), SystemReason(DWORD(status))});
     stored_ = wanted;
 
     // The ready event, inheritable by the new instance alone.
@@ -109,15 +113,15 @@ std::optional<std::wstring> LanguageSwitch::Start(const std::wstring& caption) {
         auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
         DWORD flags = 0;
         if (InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-            UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &ready_,
-                                      sizeof(ready_), nullptr, nullptr)) {
+            UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &ready_, sizeof(ready_), nullptr,
+                                      nullptr)) {
             startup.lpAttributeList = list;
             flags = EXTENDED_STARTUPINFO_PRESENT;
         }
         std::wstring commandLine = QuotedCommandLine(programFile);
         PROCESS_INFORMATION started{};
-        if (CreateProcessW(programFile.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
-                           nullptr, nullptr, &startup.StartupInfo, &started)) {
+        if (CreateProcessW(programFile.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                           &startup.StartupInfo, &started)) {
             CloseHandle(started.hThread);
             process_ = started.hProcess;
         } else {
@@ -148,17 +152,16 @@ LanguageSwitch::State LanguageSwitch::Poll() {
     if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
         DWORD code = 0;
         GetExitCodeProcess(process_, &code);
-        Fail(Format(MessageText(QT_TRANSLATE_NOOP(
-                        "Lumivar", "die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1")),
-                    {std::to_wstring(code)}));
+        Fail(Format(
+            MessageText(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1")),
+            {std::to_wstring(code)}));
         return State::Failed;
     }
     if (std::chrono::steady_clock::now() - started_ >= kReadyTimeout) {
         TerminateProcess(process_, 1);
         WaitForSingleObject(process_, 5000);
         Fail(Format(MessageText(QT_TRANSLATE_NOOP(
-                        "Lumivar",
-                        "die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und wurde beendet")),
+                        "Lumivar", "die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und wurde beendet")),
                     {std::to_wstring(kReadyTimeout.count())}));
         return State::Failed;
     }
@@ -187,8 +190,8 @@ std::optional<std::wstring> LanguageSwitch::RollBack() {
     if (ReadLocaleOverride(programFile) != stored_)
         return std::nullopt;
     if (const LSTATUS status = WriteLocaleOverride(programFile, before_); status != ERROR_SUCCESS)
-        return Format(MessageText(QT_TRANSLATE_NOOP(
-                          "Lumivar", "Die Spracheinstellung konnte nicht zurückgesetzt werden: %1: %2")),
+        return Format(MessageText(QT_TRANSLATE_NOOP("Lumivar",
+                                                    "Die Spracheinstellung konnte nicht zurückgesetzt werden: %1: %2")),
                       {OverrideName(programFile), SystemReason(DWORD(status))});
     return std::nullopt;
 }
@@ -199,9 +202,9 @@ void LanguageSwitch::Fail(std::wstring reason) {
         WaitForSingleObject(process_, 5000);
     }
     Finish();
-    message_ = Format(MessageText(QT_TRANSLATE_NOOP(
-                          "Lumivar", "Das Programm konnte nicht neu gestartet werden: %1: %2")),
-                      {programFile, reason});
+    message_ =
+        Format(MessageText(QT_TRANSLATE_NOOP("Lumivar", "Das Programm konnte nicht neu gestartet werden: %1: %2")),
+               {programFile, reason});
     if (auto rollback = RollBack())
         message_ += L"\n" + *rollback;
 }

@@ -16,11 +16,10 @@
 // failure is the window's to show. A switch is done or undone, never half.
 #pragma once
 
-#include <windows.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
+#include <windows.h>
 
 namespace lumivar::win32 {
 
@@ -35,8 +34,8 @@ public:
     LanguageSwitch& operator=(const LanguageSwitch&) = delete;
 
     // Where the switch looks and writes; the defaults are this process's.
-    std::wstring programFile;     // default ProgramFilePath()
-    std::string abbreviation;     // default UserLanguageAbbreviation()
+    std::wstring programFile; // default ProgramFilePath()
+    std::string abbreviation; // default UserLanguageAbbreviation()
 
     // Begins the switch for the language button's caption: "English" (the
     // German window) stores "ENU"; any other caption German, by removing the

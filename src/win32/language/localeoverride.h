@@ -7,10 +7,9 @@
 // language; no value lets the user's language decide.
 #pragma once
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
+#include <windows.h>
 
 namespace lumivar::win32 {
 
@@ -25,7 +24,6 @@ std::optional<std::string> ReadLocaleOverride(const std::wstring& programFile);
 // Stores `code` for `programFile`, or removes the value when `code` is
 // nothing; the key is made when it is missing. ERROR_SUCCESS or the system's
 // error code. Removing a value that is not there succeeds.
-[[nodiscard]] LSTATUS WriteLocaleOverride(const std::wstring& programFile,
-                                          const std::optional<std::string>& code);
+[[nodiscard]] LSTATUS WriteLocaleOverride(const std::wstring& programFile, const std::optional<std::string>& code);
 
 } // namespace lumivar::win32

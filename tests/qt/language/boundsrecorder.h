@@ -30,8 +30,7 @@ public:
         if (room_ == 0)
             room_ = page_;
         length_ = page_ + room_ + page_;
-        void* base = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* base = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED)
             qFatal("BoundsRecorder: no memory for %zu bytes", capacity);
         base_ = static_cast<unsigned char*>(base);
@@ -70,8 +69,7 @@ public:
 
 private:
     void Guard() {
-        if (::mprotect(base_, page_, PROT_NONE) != 0 ||
-            ::mprotect(base_ + page_ + room_, page_, PROT_NONE) != 0)
+        if (::mprotect(base_, page_, PROT_NONE) != 0 || ::mprotect(base_ + page_ + room_, page_, PROT_NONE) != 0)
             qFatal("BoundsRecorder: cannot protect the guard pages");
     }
 
@@ -81,8 +79,7 @@ private:
         unsigned char* guard = nullptr;
         if (self != nullptr && at >= self->base_ && at < self->base_ + self->page_)
             guard = self->base_;
-        else if (self != nullptr && at >= self->base_ + self->page_ + self->room_ &&
-                 at < self->base_ + self->length_)
+        else if (self != nullptr && at >= self->base_ + self->page_ + self->room_ && at < self->base_ + self->length_)
             guard = self->base_ + self->page_ + self->room_;
         if (guard == nullptr) {
             // Not ours: what was there before handles it (or the default).

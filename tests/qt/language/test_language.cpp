@@ -11,8 +11,8 @@
 #include "languageswitch.h"
 #include "localestore.h"
 #include "lockholder.h"
-#include "relaunch.h"
 #include "lumivarwindow.h"
+#include "relaunch.h"
 #include "testhelpers.h"
 
 #include <QAction>
@@ -29,8 +29,8 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -91,7 +91,7 @@ struct ButtonScene {
     LanguageSwitchSetup setup;
     std::string other = "ENU"; // the other program's value afterwards
     bool otherSurvives = true;
-    bool startTried = false; // a failure after the start
+    bool startTried = false;    // a failure after the start
     bool cannotArrange = false; // as this user
     pid_t holder = -1;
 
@@ -292,7 +292,8 @@ private slots:
         AddRow("LabelFaktor", "LabelFaktor", "Repro. ratio 1:", "EditVergrFaktor");
         AddRow("Label3", "Label3", "Aperture", "EditBlende");
         AddRow("Label9", "Label9", "Far limit [m]", "EditMaxDistanz");
-        AddRow("Label6", "Label6", "FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7\": 5.7mm * 7.6mm,   1/1.8\": 5.32mm * 7.18mm", "");
+        AddRow("Label6", "Label6",
+               "FF: 24mm * 36mm,   APS: 15.8mm * 23.6mm,   1/1.7\": 5.7mm * 7.6mm,   1/1.8\": 5.32mm * 7.18mm", "");
         AddRow("ButtonRechneDistanz", "ButtonRechneDistanz", "Calculate", "");
         AddRow("ButtonRechneVergr", "ButtonRechneVergr", "Calculate", "");
         AddRow("ButtonLanguage", "ButtonLanguage", "Deutsch", "");
@@ -333,8 +334,8 @@ private slots:
         QStringList formats;
         for (QAction* action : window.presetMenu()->actions())
             formats << action->text().remove('&');
-        QCOMPARE(formats, (QStringList{"1/2.3\"", "1/1.8\"", "1/1.7\"", "Samsung A55", "Nikon-1",
-                                       "(Micro) Four Thirds", "APS (Nikon)", "Full frame"}));
+        QCOMPARE(formats, (QStringList{"1/2.3\"", "1/1.8\"", "1/1.7\"", "Samsung A55", "Nikon-1", "(Micro) Four Thirds",
+                                       "APS (Nikon)", "Full frame"}));
         QStringList fullFrame;
         for (QAction* action : window.presetMenu()->actions().last()->menu()->actions())
             fullFrame << action->text().remove('&');
@@ -377,8 +378,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         AddRow("empty", QByteArray());
         AddRow("text", QByteArray("ENU\n"));
-        const QByteArray magic("\x3c\xb8\x64\x18\xca\xef\x9c\x95\xcd\x21\x1c\xbf\x60\xa1\xbd\xdd",
-                               16);
+        const QByteArray magic("\x3c\xb8\x64\x18\xca\xef\x9c\x95\xcd\x21\x1c\xbf\x60\xa1\xbd\xdd", 16);
         AddRow("half a header", magic.left(8));
         AddRow("header and nonsense", magic + QByteArray("\x42\xff\xff\xff\xff", 5));
         AddRow("program", QByteArray("\x7f\x45\x4c\x46\x02\x01\x01", 7)); // an ELF header
@@ -439,8 +439,8 @@ private slots:
         // Loads the bytes from where they lie and looks every text up;
         // whether they loaded.
         const auto loadAndLookUp = [&](const unsigned char* bytes, qsizetype size) {
-            const std::unique_ptr<QTranslator> translator = LanguageModuleFromData(
-                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
+            const std::unique_ptr<QTranslator> translator =
+                LanguageModuleFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
             if (!translator)
                 return false;
             for (const auto& [textContext, source] : texts)
@@ -463,8 +463,8 @@ private slots:
                 for (const int change : {0x01, 0x80, 0xFF}) {
                     QByteArray damaged = original;
                     damaged[i] = char(damaged[i] ^ change);
-                    loaded += loadAndLookUp(bytes.Place(damaged.constData(), std::size_t(damaged.size())),
-                                            damaged.size());
+                    loaded +=
+                        loadAndLookUp(bytes.Place(damaged.constData(), std::size_t(damaged.size())), damaged.size());
                     QVERIFY2(bytes.strays() == 0,
                              qPrintable(QString("byte %1 xor 0x%2: %3 reads outside the module, the first at "
                                                 "offset %4 (module of %5 bytes)")
@@ -495,21 +495,29 @@ private slots:
         AddRow("English module damaged", "English", Arrange(DamagedModule), "", "Das englische Sprachmodul fehlt");
         AddRow("German needs no module", "Deutsch", Arrange(NoModule), "DEU", "");
         AddRow("program file replaced: the new file starts", "English", Arrange(ProgramReplaced), "ENU", "");
-        AddRow("replaced by nothing executable", "English", Arrange(ReplacedByNothingExecutable), "", "Programmdatei ist nicht mehr da");
-        AddRow("file named like the deleted program", "Deutsch", Arrange(FileNamedLikeTheDeletedProgram), "", "Programmdatei ist nicht mehr da");
+        AddRow("replaced by nothing executable", "English", Arrange(ReplacedByNothingExecutable), "",
+               "Programmdatei ist nicht mehr da");
+        AddRow("file named like the deleted program", "Deutsch", Arrange(FileNamedLikeTheDeletedProgram), "",
+               "Programmdatei ist nicht mehr da");
         AddRow("deleted, same file back under its name", "Deutsch", Arrange(SameFileBackUnderItsName), "DEU", "");
-        AddRow("config folder is a file", "English", Arrange(ConfigFolderIsAFile), "", "konnte nicht gespeichert werden");
+        AddRow("config folder is a file", "English", Arrange(ConfigFolderIsAFile), "",
+               "konnte nicht gespeichert werden");
         AddRow("store too large", "English", Arrange(LargeStore), "", "die Datei ist zu groß");
         AddRow("store at its limit", "English", Arrange(StoreAtItsLimit), "", "die Datei ist zu groß");
         AddRow("store write-protected", "English", Arrange(WriteProtectedStore), "", "die Datei ist schreibgeschützt");
         AddRow("store of another user", "English", Arrange(OtherUsersStore), "", "gehört einem anderen Benutzer");
-        AddRow("store locked by another process", "Deutsch", Arrange(StoreLocked), "", "von einem anderen Programm gesperrt");
+        AddRow("store locked by another process", "Deutsch", Arrange(StoreLocked), "",
+               "von einem anderen Programm gesperrt");
         AddRow("start fails", "English", Arrange(StartFails), "", "konnte nicht neu gestartet werden");
         AddRow("new instance ends before its window", "English", Arrange(NewInstanceExits), "", "Exit-Code 1");
-        AddRow("new instance closes the pipe, exits 0", "English", Arrange(NewInstanceClosesThePipeAndExits), "", "Exit-Code 0");
-        AddRow("new instance killed before its window", "Deutsch", Arrange(NewInstanceKilled), "", "Signal 11 (SIGSEGV)");
-        AddRow("new instance says other things, dies", "Deutsch", Arrange(NewInstanceSaysOtherThings), "", "Signal 9 (SIGKILL)");
-        AddRow("new instance never ready", "English", Arrange(NewInstanceNeverReady), "", "nach 3 Sekunden noch kein Fenster");
+        AddRow("new instance closes the pipe, exits 0", "English", Arrange(NewInstanceClosesThePipeAndExits), "",
+               "Exit-Code 0");
+        AddRow("new instance killed before its window", "Deutsch", Arrange(NewInstanceKilled), "",
+               "Signal 11 (SIGSEGV)");
+        AddRow("new instance says other things, dies", "Deutsch", Arrange(NewInstanceSaysOtherThings), "",
+               "Signal 9 (SIGKILL)");
+        AddRow("new instance never ready", "English", Arrange(NewInstanceNeverReady), "",
+               "nach 3 Sekunden noch kein Fenster");
     }
     void languageButton() {
         QFETCH(QString, caption);
@@ -708,20 +716,17 @@ private slots:
         QCOMPARE(LanguageErrorText({Kind::NotRegularFile, "/x"}),
                  QString("The language setting could not be saved: /x: is not a regular file"));
         // Any other system error is told as the system tells it.
-        QVERIFY(LanguageErrorText({Kind::Store, "/x", EINVAL})
-                    .endsWith(QString::fromLocal8Bit(std::strerror(EINVAL))));
-        QVERIFY2(LanguageErrorText({Kind::ProgramFile, "/x"})
-                     .startsWith("The language cannot be switched"),
+        QVERIFY(LanguageErrorText({Kind::Store, "/x", EINVAL}).endsWith(QString::fromLocal8Bit(std::strerror(EINVAL))));
+        QVERIFY2(LanguageErrorText({Kind::ProgramFile, "/x"}).startsWith("The language cannot be switched"),
                  qPrintable(LanguageErrorText({Kind::ProgramFile, "/x"})));
         LanguageError exited{Kind::Exited, "/opt/x", 1};
         exited.rollback = std::make_shared<const LanguageError>(Kind::OtherOwner, "/c/Locales");
         const QString text = LanguageErrorText(exited);
-        for (const char* part : {"The program could not be restarted: /opt/x",
-                                    "could not be put back", "/c/Locales: "
-                                                             "the file belongs to another user"})
+        for (const char* part : {"The program could not be restarted: /opt/x", "could not be put back",
+                                 "/c/Locales: "
+                                 "the file belongs to another user"})
             QVERIFY2(text.contains(part), qPrintable(text));
-        for (const LanguageError& home : {LanguageError(Kind::NoHome),
-                                          LanguageError(Kind::HomeNotEncoded, "/h\xff")})
+        for (const LanguageError& home : {LanguageError(Kind::NoHome), LanguageError(Kind::HomeNotEncoded, "/h\xff")})
             QVERIFY2(LanguageErrorText(home).contains("HOME") &&
                          !LanguageErrorText(home).contains(QString::fromUtf8("ä")),
                      qPrintable(LanguageErrorText(home)));

@@ -84,8 +84,8 @@ class ModuleChoice : public ::testing::TestWithParam<Choice> {};
 TEST_P(ModuleChoice, FirstModuleThatLoadsOrGerman) {
     const Choice& c = GetParam();
     std::vector<std::string> tried;
-    const std::string chosen = ChooseLanguageModule(
-        c.program, c.override, c.env, "/usr/share/lumivar", [&](const std::string& file) {
+    const std::string chosen =
+        ChooseLanguageModule(c.program, c.override, c.env, "/usr/share/lumivar", [&](const std::string& file) {
             tried.push_back(file);
             const auto it = c.modules.find(file);
             return it != c.modules.end() && it->second;
@@ -114,12 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"", "", "fr_FR.UTF-8"},
                {{"/opt/photo tools/lumivar.FRA", true}},
                "/opt/photo tools/lumivar.FRA"},
-        Choice{"user's language ENU, no override",
-               kProgram,
-               "",
-               {"", "", "en_US.UTF-8"},
-               {{kEnu, true}},
-               kEnu},
+        Choice{"user's language ENU, no override", kProgram, "", {"", "", "en_US.UTF-8"}, {{kEnu, true}}, kEnu},
         Choice{"en_GB does not reach ENU", kProgram, "", {"", "", "en_GB"}, {{kEnu, true}}, ""},
         Choice{"two-letter fallback",
                kProgram,
@@ -133,18 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                {"", "", "en_US"},
                {{kEnu, false}, {kDataEnu, false}, {"/opt/photo tools/lumivar.EN", true}},
                "/opt/photo tools/lumivar.EN"},
-        Choice{"installed module in the data folder",
-               kProgram,
-               "ENU",
-               {},
-               {{kDataEnu, true}},
-               kDataEnu},
-        Choice{"module beside the program comes first",
-               kProgram,
-               "ENU",
-               {},
-               {{kEnu, true}, {kDataEnu, true}},
-               kEnu},
+        Choice{"installed module in the data folder", kProgram, "ENU", {}, {{kDataEnu, true}}, kDataEnu},
+        Choice{"module beside the program comes first", kProgram, "ENU", {}, {{kEnu, true}, {kDataEnu, true}}, kEnu},
         Choice{"LC_ALL=C overrides LANG", kProgram, "", {"C", "", "en_US"}, {{kEnu, true}}, ""},
         Choice{"LC_MESSAGES before LANG",
                kProgram,
@@ -153,12 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                {{kEnu, true}, {"/opt/photo tools/lumivar.DEU", true}},
                kEnu},
         Choice{"no program path", "", "ENU", {"", "", "en_US"}, {{".ENU", true}}, ""},
-        Choice{"override that leaves the folder",
-               kProgram,
-               "/../x",
-               {},
-               {{kProgram + "./../x", true}},
-               ""},
+        Choice{"override that leaves the folder", kProgram, "/../x", {}, {{kProgram + "./../x", true}}, ""},
         Choice{"program with an extension",
                "/opt/v1.0/LUMIVAR.EXE",
                "ENU",
@@ -193,30 +173,21 @@ TEST_P(WindowLanguageTable, LocaleStoredValueAndModules) {
     std::map<std::string, std::string> modules{{kDataEnu, "English"}};
     if (c.withEn)
         modules["/usr/share/lumivar/lumivar.EN"] = "English";
-    const std::string chosen =
-        ChooseLanguageModule(program, c.stored, {"", "", c.locale}, "/usr/share/lumivar",
-                             [&](const std::string& file) { return modules.count(file) != 0; });
-    EXPECT_EQ(chosen.empty() ? "German" : modules.at(chosen), c.expected)
-        << c.locale << " / " << c.stored;
+    const std::string chosen = ChooseLanguageModule(program, c.stored, {"", "", c.locale}, "/usr/share/lumivar",
+                                                    [&](const std::string& file) { return modules.count(file) != 0; });
+    EXPECT_EQ(chosen.empty() ? "German" : modules.at(chosen), c.expected) << c.locale << " / " << c.stored;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WindowLanguageTable,
-                         ::testing::Values(WindowLanguage{"en_US.UTF-8", "", true, "English"},
-                                           WindowLanguage{"en_GB.UTF-8", "", true, "English"},
-                                           WindowLanguage{"en_AU.UTF-8", "", true, "English"},
-                                           WindowLanguage{"en_IE.UTF-8", "", true, "English"},
-                                           WindowLanguage{"en_GB.UTF-8", "", false,
-                                                          "German"}, // without lumivar.EN
-                                           WindowLanguage{"de_DE.UTF-8", "", true, "German"},
-                                           WindowLanguage{"de_AT.UTF-8", "", true, "German"},
-                                           WindowLanguage{"fr_FR.UTF-8", "", true, "German"},
-                                           WindowLanguage{"C", "", true, "German"},
-                                           WindowLanguage{"en_US.UTF-8", "DEU", true, "German"},
-                                           WindowLanguage{"en_GB.UTF-8", "DEU", true, "German"},
-                                           WindowLanguage{"en_AU.UTF-8", "DEU", true, "German"},
-                                           WindowLanguage{"C", "DEU", true, "German"},
-                                           WindowLanguage{"de_DE.UTF-8", "ENU", true, "English"},
-                                           WindowLanguage{"de_AT.UTF-8", "ENU", false, "English"},
-                                           WindowLanguage{"fr_FR.UTF-8", "ENU", true, "English"},
-                                           WindowLanguage{"C", "ENU", true, "English"},
-                                           WindowLanguage{"en_GB.UTF-8", "ENU", false, "English"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowLanguageTable,
+    ::testing::Values(
+        WindowLanguage{"en_US.UTF-8", "", true, "English"}, WindowLanguage{"en_GB.UTF-8", "", true, "English"},
+        WindowLanguage{"en_AU.UTF-8", "", true, "English"}, WindowLanguage{"en_IE.UTF-8", "", true, "English"},
+        WindowLanguage{"en_GB.UTF-8", "", false, "German"}, // without lumivar.EN
+        WindowLanguage{"de_DE.UTF-8", "", true, "German"}, WindowLanguage{"de_AT.UTF-8", "", true, "German"},
+        WindowLanguage{"fr_FR.UTF-8", "", true, "German"}, WindowLanguage{"C", "", true, "German"},
+        WindowLanguage{"en_US.UTF-8", "DEU", true, "German"}, WindowLanguage{"en_GB.UTF-8", "DEU", true, "German"},
+        WindowLanguage{"en_AU.UTF-8", "DEU", true, "German"}, WindowLanguage{"C", "DEU", true, "German"},
+        WindowLanguage{"de_DE.UTF-8", "ENU", true, "English"}, WindowLanguage{"de_AT.UTF-8", "ENU", false, "English"},
+        WindowLanguage{"fr_FR.UTF-8", "ENU", true, "English"}, WindowLanguage{"C", "ENU", true, "English"},
+        WindowLanguage{"en_GB.UTF-8", "ENU", false, "English"}));

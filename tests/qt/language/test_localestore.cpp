@@ -84,19 +84,16 @@ TEST_P(AwkwardPaths, StoreAndRemoveRoundTripWithoutTouchingOtherValues) {
     ASSERT_EQ(WriteLocaleOverride(store_, path, ""), 0);
     EXPECT_EQ(ReadLocaleOverride(store_, path), "");
     EXPECT_EQ(ReadLocaleOverride(store_, other), "DEU");
-    EXPECT_NE(Slurp(store_).find("[HKEY_CURRENT_USER\\Software\\Borland\\Locales]\n"),
-              std::string::npos);
+    EXPECT_NE(Slurp(store_).find("[HKEY_CURRENT_USER\\Software\\Borland\\Locales]\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardPaths,
-                         ::testing::Values("/opt/photo tools/lumivar", "/x/a=b/lumivar",
-                                           "/x/[Locales]/lumivar", "/x/a;b#c/lumivar",
-                                           "C:\\Programme\\Lumivar\\LUMIVAR.EXE",
+                         ::testing::Values("/opt/photo tools/lumivar", "/x/a=b/lumivar", "/x/[Locales]/lumivar",
+                                           "/x/a;b#c/lumivar", "C:\\Programme\\Lumivar\\LUMIVAR.EXE",
                                            "/home/jürgen/Größe/lumivar", "/x/line\nbreak\r/lumivar",
                                            "/x/\"quoted\"/it's/lumivar", "/x/$HOME/`id`/lumivar",
-                                           std::string("/x/\xff\xfe\x01\x7f/lumivar"),
-                                           "/x/trailing blank /lumivar ", "\\x41\\\"", "@",
-                                           "/x/\t/lumivar", std::string(3000, 'p')));
+                                           std::string("/x/\xff\xfe\x01\x7f/lumivar"), "/x/trailing blank /lumivar ",
+                                           "\\x41\\\"", "@", "/x/\t/lumivar", std::string(3000, 'p')));
 
 TEST_F(LocaleStore, OnlyExactlyThreeCharactersStoreAValue) {
     const std::string path = "/opt/lumivar";
@@ -115,9 +112,7 @@ TEST_F(LocaleStore, CreatesTheKeyWhenMissing) {
     EXPECT_EQ(fs::path(store_), root_ / "config" / "Borland" / "Locales");
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "ENU");
     // Only the store itself: no temporary file is left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "config" / "Borland"),
-                            fs::directory_iterator()),
-              1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "config" / "Borland"), fs::directory_iterator()), 1);
 }
 
 TEST_F(LocaleStore, RemovingAnAbsentValueChangesNothing) {
@@ -138,8 +133,7 @@ TEST_F(LocaleStore, CorruptFileMeansNoOverrideAndIsRepairedWithoutLosingLines) {
                                 "\"/opt/lumivar\"=\"\\x4\"\n"     // short byte escape
                                 "\"/opt/lumivar\"\n"              // no value
                                 "[HKEY_CURRENT_USER\\Software\\Borland\\Locales\n" +
-                                std::string(100000, '"') + "\n\"/opt/other\"=\"DEU\"\r\n" +
-                                "no newline at the end";
+                                std::string(100000, '"') + "\n\"/opt/other\"=\"DEU\"\r\n" + "no newline at the end";
     Spit(store_, garbage);
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "");
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/other"), "DEU");
@@ -317,8 +311,8 @@ TEST_F(LocaleStore, StaleTemporaryFilesAreRemoved) {
     ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
     for (const char* gone : {".Locales.a1B2c3", "Locales.Xy9Z0q"})
         EXPECT_FALSE(fs::exists(folder / gone)) << gone;
-    for (const char* kept : {".Locales.keep", ".Locales.a1B2c3d", "Locales.a1-2c3", "Other.a1B2c3",
-                             ".Locales.Dir123", "Locales.Dir456"})
+    for (const char* kept :
+         {".Locales.keep", ".Locales.a1B2c3d", "Locales.a1-2c3", "Other.a1B2c3", ".Locales.Dir123", "Locales.Dir456"})
         EXPECT_TRUE(fs::exists(folder / kept)) << kept;
 }
 
@@ -371,13 +365,11 @@ TEST_F(LocaleStore, ConditionalWriteLeavesAnotherWritersValue) {
 // An unset HOME, or one that is no UTF-8 text, fails
 // with its own reason, and nothing is created.
 TEST_F(LocaleStore, UnusableHomeCreatesNothing) {
-    EXPECT_EQ(Code(lumivar::WriteLocaleOverride(LocaleStoreFile(nullptr, nullptr), "/x", "ENU")),
-              -int(Kind::NoHome));
+    EXPECT_EQ(Code(lumivar::WriteLocaleOverride(LocaleStoreFile(nullptr, nullptr), "/x", "ENU")), -int(Kind::NoHome));
     const std::string home = (root_ / "h\xff\xfe").string();
     const std::string store = LocaleStoreFile(nullptr, home.c_str());
     std::string failed;
-    EXPECT_EQ(Code(lumivar::WriteLocaleOverride(store, "/x", "ENU"), &failed),
-              -int(Kind::HomeNotEncoded));
+    EXPECT_EQ(Code(lumivar::WriteLocaleOverride(store, "/x", "ENU"), &failed), -int(Kind::HomeNotEncoded));
     EXPECT_EQ(failed, store);
     EXPECT_FALSE(fs::exists(home));
 }
