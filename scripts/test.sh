@@ -7,6 +7,7 @@
 #                               then the preset windows (build-windows/): the Windows program
 #                               cross-built with MinGW-w64 and its suite under Wine
 #   bash scripts/test.sh --ci   what CI runs: the quick run with warnings as errors, then
+#                               - every C++ file as .clang-format says (scripts/check-format.sh);
 #                               - the Windows MSI and zip (scripts/package-windows.sh, out/windows/);
 #                               - the Debian package built, lintian-clean, its desktop entry,
 #                                 metainfo and man page validated (scripts/package.sh, out/package/),
@@ -39,7 +40,7 @@ for arg in "$@"; do
     case $arg in
     --ci) ci=true ;;
     -h | --help)
-        sed -n '4,33s/^# \{0,1\}//p' "$0"
+        sed -n '4,34s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -105,6 +106,11 @@ phase_done
 
 $ci || exit 0
 export LUMIVAR_ROOT_CACHE=${LUMIVAR_ROOT_CACHE:-/var/cache/lumivar}
+
+# --- Format: every C++ file as .clang-format says ---------------------------------
+begin format
+bash scripts/check-format.sh
+phase_done
 
 # --- The Windows MSI and zip, as the README's Windows section builds them ---------
 begin "windows package"
