@@ -126,7 +126,7 @@ TEST_F(LocaleStore, RemovingAnAbsentValueChangesNothing) {
 }
 
 TEST_F(LocaleStore, CorruptFileMeansNoOverrideAndIsRepairedWithoutLosingLines) {
-    const std::string garbage = std::string("\x00\xff\x7f binary\n", 12) +
+    const std::string garbage = std::string("\x00\xff\x7f binary\n", 11) +
                                 "\"/opt/lumivar\"=\"ENU\n"        // no closing quote
                                 "\"/opt/lumivar\"=\"ENU\" junk\n" // text after the value
                                 "\"/opt/lumivar\"=\"E\\qU\"\n"    // unknown escape
