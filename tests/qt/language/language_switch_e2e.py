@@ -263,6 +263,30 @@ class LanguageRun:
             e2e.fail(f"the window changed after the box of {shot}")
 
 
+def switch_to_stopped_instance(run, stop, what, env):
+    """Starts the program, clicks the language button and returns (pid, new
+    instance's pid) once the new instance hangs stopped before its window."""
+    run.start(env=dict(env, LD_PRELOAD=run.dieatstart, LUMIVAR_E2E_STOP=stop))
+    window, pid = run.new_window()
+    open(stop, "wb").close()
+    run.click_button(window)
+    child = e2e.wait_until(lambda: stopped_child(pid), interval=0.1)
+    os.remove(stop)
+    if child is None:
+        e2e.fail(f"{what}: no stopped new instance")
+    return pid, child
+
+
+def check_ended_and_put_back(run, s, pid, child, before, what):
+    """After the old instance has ended: no new instance left behind, the
+    store as it was before the click."""
+    if os.path.exists(f"/proc/{child}"):
+        os.kill(child, signal.SIGKILL)
+        e2e.fail(f"{what}: the new instance was left behind")
+    s.check(run.store_bytes() == before, f"{what}: the store was not put back")
+    run.stop(pid)
+
+
 def stopped_child(pid):
     """The pid of a stopped child of process pid, or None."""
     for entry in os.listdir("/proc"):
@@ -406,23 +430,11 @@ def faults(run, s):
     # before its window: the new one is ended and reaped, the store put back.
     stop = s.path("stop-armed")
     for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-        run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_STOP": stop,
-                       "ASAN_OPTIONS": asan})
-        window, pid = run.new_window()
-        open(stop, "wb").close()
-        run.click_button(window)
-        child = e2e.wait_until(lambda: stopped_child(pid), interval=0.1)
-        os.remove(stop)
-        if child is None:
-            e2e.fail(f"{sig.name}: no stopped new instance")
+        pid, child = switch_to_stopped_instance(run, stop, sig.name, {"ASAN_OPTIONS": asan})
         os.kill(pid, sig)
         s.check(run.wait_exit(pid) == f"signal {int(sig)}",
                 f"{sig.name}: the old instance did not end by its signal")
-        if os.path.exists(f"/proc/{child}"):
-            os.kill(child, signal.SIGKILL)
-            e2e.fail(f"{sig.name}: the new instance was left behind")
-        s.check(run.store_bytes() == before, f"{sig.name}: the store was not put back")
-        run.stop(pid)
+        check_ended_and_put_back(run, s, pid, child, before, sig.name)
 
     # The new instance fails while another process holds the store's lock:
     # the value cannot be put back, and the box says so, and where (look at
@@ -525,21 +537,10 @@ def display_lost(run, s):
     if server is None:
         e2e.fail(f"no Xvfb for {display}")
     stop = s.path("stop-armed")
-    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_STOP": stop})
-    window, pid = run.new_window()
-    open(stop, "wb").close()
-    run.click_button(window)
-    child = e2e.wait_until(lambda: stopped_child(pid), interval=0.1)
-    os.remove(stop)
-    if child is None:
-        e2e.fail("display lost: no stopped new instance")
+    pid, child = switch_to_stopped_instance(run, stop, "display lost", {})
     os.kill(server, signal.SIGKILL)
     run.wait_exit(pid)
-    if os.path.exists(f"/proc/{child}"):
-        os.kill(child, signal.SIGKILL)
-        e2e.fail("display lost: the new instance was left behind")
-    s.check(run.store_bytes() == before, "display lost: the store was not put back")
-    run.stop(pid)
+    check_ended_and_put_back(run, s, pid, child, before, "display lost")
 
 
 def x_servers():
