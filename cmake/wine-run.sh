@@ -81,10 +81,13 @@ if [[ ! -f $prefix/.lumivar-ready ]]; then
 fi
 case $server in
 hold)
-    # Kept until --release: a server already running is left as it is. The
-    # prefix's services start with the first program and stay with the
-    # server: started here, they hold no test's output open.
-    wineserver -p </dev/null >/dev/null 2>&1 || [[ $? == 2 ]]
+    # Kept until --release. A server still running (the build's test
+    # discovery leaves one that ends a few seconds later) is ended first: the
+    # tests must not meet its shutdown. The prefix's services start with the
+    # first program and stay with the server: started here, they hold no
+    # test's output open.
+    wineserver -k 2>/dev/null || true
+    wineserver -p </dev/null >/dev/null 2>&1
     "$wine" cmd /c exit </dev/null >/dev/null 2>&1
     exit 0
     ;;

@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: The Lumivar developers
 # SPDX-License-Identifier: MIT
-"""The one helper of Lumivar's end-to-end tests and benchmarks.
+r"""The one helper of Lumivar's end-to-end tests and benchmarks.
 
 A test is a function of a Session; main() runs it and turns what failed into
 "FAIL: ..." lines and the exit code:
