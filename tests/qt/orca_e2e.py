@@ -92,6 +92,13 @@ LANGUAGES = {
 }
 
 
+def decode(line):
+    try:
+        return line.decode("utf-8")
+    except UnicodeDecodeError:
+        return line.decode("iso-8859-1")
+
+
 class SpeechDispatcher:
     """speech-dispatcher in the foreground, its one module writing every text
     to a file; Orca finds it at the session's runtime folder."""
@@ -120,11 +127,15 @@ class SpeechDispatcher:
             e2e.fail(f"speech-dispatcher did not start: {s.output_of(self.proc, 5)}")
 
     def spoken(self):
+        # The module gets UTF-8 for the languages named above; for any other
+        # language name a speech-dispatcher passes it on in ISO 8859-1, which
+        # holds every letter of the German texts. Each line is read as it came.
         try:
-            with open(self.file, errors="replace") as f:
-                return f.read()
+            with open(self.file, "rb") as f:
+                lines = f.read().splitlines(keepends=True)
         except FileNotFoundError:
             return ""
+        return "".join(decode(line) for line in lines)
 
 
 class Orca:
