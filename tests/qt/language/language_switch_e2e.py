@@ -266,7 +266,10 @@ class LanguageRun:
 def switch_to_stopped_instance(run, stop, what, env):
     """Starts the program, clicks the language button and returns (pid, new
     instance's pid) once the new instance hangs stopped before its window."""
-    run.start(env=dict(env, LD_PRELOAD=run.dieatstart, LUMIVAR_E2E_STOP=stop))
+    # A sanitizer build refuses a preloaded library ahead of its runtime
+    # unless told not to check the order.
+    asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0")))
+    run.start(env=dict(env, LD_PRELOAD=run.dieatstart, LUMIVAR_E2E_STOP=stop, ASAN_OPTIONS=asan))
     window, pid = run.new_window()
     open(stop, "wb").close()
     run.click_button(window)
@@ -430,7 +433,7 @@ def faults(run, s):
     # before its window: the new one is ended and reaped, the store put back.
     stop = s.path("stop-armed")
     for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-        pid, child = switch_to_stopped_instance(run, stop, sig.name, {"ASAN_OPTIONS": asan})
+        pid, child = switch_to_stopped_instance(run, stop, sig.name, {})
         os.kill(pid, sig)
         s.check(run.wait_exit(pid) == f"signal {int(sig)}",
                 f"{sig.name}: the old instance did not end by its signal")

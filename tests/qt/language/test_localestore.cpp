@@ -4,6 +4,7 @@
 #include "lockholder.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -190,9 +191,14 @@ TEST_F(LocaleStore, ConcurrentWritersLoseNoValue) {
         if (::fork() == 0) {
             int failures = 0;
             const std::string name = "/opt/writer " + std::to_string(w);
+            // The writers queue for the lock; each waits as long as the whole
+            // queue may take, also in a sanitizer build, where a write is slow.
+            const auto write = [&](const std::string& valueName, std::optional<std::string_view> value) {
+                return lumivar::WriteLocaleValue(store_, valueName, value, {}, std::chrono::minutes(2)) ? 1 : 0;
+            };
             for (int r = 0; r < kRounds; ++r) {
-                failures += WriteLocaleOverride(store_, name, "ENU") != 0;
-                failures += WriteLocaleOverride(store_, name + " gone", r % 2 ? "" : "DEU") != 0;
+                failures += write(name, "ENU");
+                failures += write(name + " gone", r % 2 ? std::nullopt : std::optional<std::string_view>("DEU"));
             }
             std::_Exit(failures);
         }
