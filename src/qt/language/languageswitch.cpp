@@ -362,7 +362,7 @@ void LanguageSwitch::cancel() {
         emit finished(abandon());
 }
 
-void LanguageSwitch::finish(LanguageError result) {
+void LanguageSwitch::finish(const LanguageError& result) {
     running_ = false;
     if (pendingSignal_ != 0) {
         if (result)

@@ -68,7 +68,7 @@ signals:
     void finished(const lumivar::LanguageError& result);
 
 private:
-    void finish(LanguageError result);
+    void finish(const LanguageError& result);
     void startInstance();
     void readHandshake();
     void checkInstance();
