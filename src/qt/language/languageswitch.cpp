@@ -194,9 +194,9 @@ void LanguageSwitch::start(const QString& languageButtonCaption) {
     if (setup.storeFile.empty())
         setup.storeFile = LocaleStoreFile();
     before_ = ReadLocaleValue(setup.storeFile, program_);
-    write(code_, false, [this](LanguageError error) {
+    write(code_, false, [this](const LanguageError& error) {
         if (error)
-            finish(std::move(error));
+            finish(error);
         else
             startInstance();
     });
@@ -337,7 +337,7 @@ void LanguageSwitch::failInstance(LanguageError why) {
     write(before_, true, [this, why = std::move(why)](LanguageError rollback) mutable {
         if (rollback)
             why.rollback = std::make_shared<const LanguageError>(std::move(rollback));
-        finish(std::move(why));
+        finish(why);
     });
 }
 
