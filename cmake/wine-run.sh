@@ -103,4 +103,26 @@ if [[ -n $xvfb_pid ]]; then
     wineserver -k 2>/dev/null || true
     exit "$status"
 fi
-exec "$wine" "$program" "${@:2}"
+# A console program's start fails now and then under a busy Wine (seen twice
+# in some dozen runs of the suite: a test program ended non-zero within a
+# fifth of a second having written nothing at all, and passed when run again;
+# nothing of the program ran as far as anyone can see). Such a run is started
+# once more, and it says so on standard error. A run that wrote anything is
+# the program's own result and stands; so does any run whose standard input
+# cannot be read again (a pipe).
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+    status=0
+    if ((attempt == 1)); then
+        "$wine" "$program" "${@:2}" >"$out" 2>"$err" || status=$?
+    else
+        "$wine" "$program" "${@:2}" </proc/self/fd/0 >"$out" 2>"$err" || status=$?
+    fi
+    cat "$out"
+    cat "$err" >&2
+    if ((status == 0)) || [[ -s $out || -s $err || -p /dev/stdin ]] || ((attempt == 2)); then
+        exit "$status"
+    fi
+    echo "wine-run.sh: $program ended with $status without a word; Wine's start of it is taken as failed, started once more" >&2
+done
