@@ -14,13 +14,11 @@
 
 namespace lumivar {
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-
 namespace {
 
-// A box of the window, as Qt's own line-edit interface has it, with one run
-// of (no) text attributes over the whole text and the state from the
-// property the window keeps.
+// A box of the window, as Qt's own line-edit interface has it, with its
+// characters where the box draws them, one run of (no) text attributes over
+// the whole text and the state from the property the window keeps.
 class BoxAccessible : public QAccessibleWidget,
                       public QAccessibleTextInterface,
                       public QAccessibleEditableTextInterface {
@@ -101,6 +99,8 @@ public:
         const QString text = box()->text();
         const int x = contents.left() + 2 + metrics.horizontalAdvance(text.left(offset));
         const int width = offset < text.size() ? metrics.horizontalAdvance(text.at(offset)) : 1;
+        // Centred in the box, as the text is drawn and as the label beside
+        // it is: this is the line a screen reader's review puts it on.
         const int y = contents.top() + (contents.height() - metrics.height() + 1) / 2;
         return QRect(box()->mapToGlobal(QPoint(x, y)), QSize(width, metrics.height()));
     }
@@ -140,6 +140,12 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     return nullptr;
 }
+
+} // namespace
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+
+namespace {
 
 // The box whose focus event is awaited, and what it wanted to send before.
 QWidget* g_entering = nullptr;
@@ -213,6 +219,12 @@ void CaretAfterFocus(QWidget* box) {
     });
 }
 
+#else
+
+void CaretAfterFocus(QWidget*) {}
+
+#endif
+
 void InstallBoxAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(Factory);
@@ -220,13 +232,6 @@ void InstallBoxAccessibility() {
     }();
     Q_UNUSED(installed);
 }
-
-#else
-
-void InstallBoxAccessibility() {}
-void CaretAfterFocus(QWidget*) {}
-
-#endif
 
 // No object name: it is no control of the window's description.
 Announcer::Announcer(QWidget* parent) : QWidget(parent) {

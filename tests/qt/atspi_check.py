@@ -9,7 +9,8 @@ the program with Qt's accessibility bridge on, types a typical input,
 then walks the accessible tree: every box must carry its label's caption as
 its name and show its text, the result boxes included (read-only, never
 focusable); every button its caption, the two "Berechnen" buttons told apart
-by their descriptions; every box its state as its description. Then selects
+by their descriptions; every box its state as its description, and its text
+where it is drawn (centred in the box, as a review by lines needs). Then selects
 a result with the mouse and pastes it with a middle click into an input box:
 the X primary selection carries it. Then a distance without a solution: the
 factor's description says so, and the events a screen reader gets carry the
@@ -203,6 +204,24 @@ def accessible_writes(s, boxes):
                                       f"got {shown}")
 
 
+def check_text_places(s, boxes):
+    """Each value lies where its box draws it: inside the box, centred in its
+    height. A screen reader's review reads a text on the line its extents
+    give it, beside the box's label."""
+    for name, box in sorted(boxes.items()):
+        if not text_of(box):
+            continue
+        frame = Atspi.Component.get_extents(box, Atspi.CoordType.SCREEN)
+        first = Atspi.Text.get_character_extents(box, 0, Atspi.CoordType.SCREEN)
+        inside = (frame.x <= first.x < frame.x + frame.width and frame.y <= first.y
+                  and first.y + first.height <= frame.y + frame.height)
+        offset = (2 * first.y + first.height) - (2 * frame.y + frame.height)  # in half pixels
+        s.check(inside and abs(offset) <= 2,
+                f"box {name!r}: its first character lies at {first.x},{first.y} "
+                f"{first.width}x{first.height}, the box at {frame.x},{frame.y} "
+                f"{frame.width}x{frame.height} (not centred in it)")
+
+
 def check_tree(s, app):
     """Prints the accessible tree and checks its boxes and buttons; the boxes
     by their names."""
@@ -267,6 +286,7 @@ def test(s):
     e2e.wait_until(lambda: shows_expected(app), timeout=WAIT, interval=0.2)
 
     boxes = check_tree(s, app)
+    check_text_places(s, boxes)
     paste_a_result(s, boxes, "Hyp. Entf. in Metern, hyperfokale Distanz",
                    "Objektgröße in Millimetern")
     if not s.failures:

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 """What the screen reader Orca says of the window, in German and in English.
 
-Usage: orca_e2e.py PROGRAM [QT_VERSION]
+Usage: orca_e2e.py PROGRAM
 On a private X server and D-Bus session bus of the end-to-end helper, starts
 speech-dispatcher with one output module that writes each text it is given to
 a file (no sound device needed), Orca with preferences of its own and its
@@ -17,9 +17,7 @@ user would:
   infinity as a word and a ratio without solution as such;
 - Ctrl+Shift+R reads the results again;
 - flat review (Orca's keypad keys) reads each result with its name and
-  value (asserted for the Qt versions before 6.8, whose boxes have the
-  window's own text interface; with Qt 6.8 and later what it reads is
-  printed);
+  value, on one line;
 - Orca logs no error for the window's events while it works the window.
 
 Prints what Orca said at each step and exits non-zero on a mismatch.
@@ -61,7 +59,7 @@ LANGUAGES = {
         "no solution": ["Vergrößerung keine Lösung"],
         "read results": ["Bildwinkel 46,80 Grad", "Hyperfokale Distanz 10,883 Meter",
                          "Ferngrenze unendlich"],
-        "review": ["Vergrößerung 1 zu 218.00", "Hyp. Entf. in Metern, hyperfokale Distanz 10.883",
+        "review": ["Entfernung in Metern 11", "Vergrößerung 1 zu 218.00", "Hyp. Entf. in Metern, hyperfokale Distanz 10.883",
                    "Min Entf. in Metern, Nahgrenze der Schärfentiefe 5.483",
                    "Max. Entf. in Metern, Ferngrenze der Schärfentiefe, unendlich"],
     },
@@ -85,7 +83,7 @@ LANGUAGES = {
         "no solution": ["Reproduction ratio no solution"],
         "read results": ["Angle of view 46.80 degrees", "Hyperfocal distance 10.883 metres",
                          "Far limit infinity"],
-        "review": ["Repro. ratio 1 to 218.00", "Hyperfocal in metres, hyperfocal distance 10.883",
+        "review": ["Distance in metres 11", "Repro. ratio 1 to 218.00", "Hyperfocal in metres, hyperfocal distance 10.883",
                    "Near limit in metres, of the depth of field 5.483",
                    "Far limit in metres, of the depth of field, infinity"],
     },
@@ -206,7 +204,7 @@ def type_text(text):
     return ["type", "--delay", "120", text]
 
 
-def run_language(s, program, qt_version, language, speechd):
+def run_language(s, program, language, speechd):
     texts = LANGUAGES[language]
     mark = len(speechd.spoken().splitlines())
     orca = Orca(s, texts["LANG"], speechd)
@@ -261,12 +259,8 @@ def run_language(s, program, qt_version, language, speechd):
         time.sleep(2)  # each line read out before the next key cuts it short
     review = "".join(orca.spoken(start))
     print(f"{language}, flat review: {' | '.join(orca.spoken(start))!r}", flush=True)
-    if qt_version < (6, 8):
-        for text in texts["review"]:
-            s.check(text in review, f"{language}, flat review: no {text!r} in {review!r}")
-    else:
-        print(f"{language}, flat review: not asserted with Qt {'.'.join(map(str, qt_version))}",
-              flush=True)
+    for text in texts["review"]:
+        s.check(text in review, f"{language}, flat review: no {text!r} in {review!r}")
     # The focused box's own state changes: the derived factor, overwritten,
     # turns to input. Orca hears it, and logs no error for the event.
     step(s, orca, f"{language}, Tab into the derived factor again", [["key", "Tab", "Tab"]],
@@ -294,7 +288,6 @@ def other_orca():
 
 def test(s):
     program = sys.argv[1]
-    qt_version = tuple(int(part) for part in sys.argv[2].split(".")[:2]) if len(sys.argv) > 2 else (6, 4)
     running = other_orca()
     if running:
         print(f"SKIPPED: Orca already runs for this user (process {', '.join(running)}); "
@@ -305,11 +298,11 @@ def test(s):
     s.dbus()
     speechd = SpeechDispatcher(s)
     for language in LANGUAGES:
-        run_language(s, program, qt_version, language, speechd)
+        run_language(s, program, language, speechd)
     return "German and English"
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) != 2:
         sys.exit(__doc__)
     sys.exit(e2e.main(test, "Orca end to end"))
