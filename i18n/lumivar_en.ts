@@ -131,6 +131,10 @@
         <source>%1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt beim nächsten Start: %2</source>
         <translation>%1. The language setting could not be put back and applies at the next start: %2</translation>
     </message>
+    <message>
+        <source>Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden</source>
+        <translation>The results could not be copied to the clipboard</translation>
+    </message>
 </context>
 <context>
     <name>LumivarForm</name>

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumivarwindow.h"
 
+#include "accessibility.h"
 #include "language.h"
 #include "language/languagemodule.h"
 #include "presets.h"
@@ -139,6 +140,7 @@ LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
     brushes_[1] = CreateSolidBrush(kNoSolution);
     form_.SetObserver(this);
     form_.SetFaultHandler([this](FaultKind kind) { ShowFault(kind); });
+    access_ = std::make_unique<Accessibility>(hwnd_, form_, controls_);
 }
 
 LumivarWindow::~LumivarWindow() {
@@ -380,6 +382,8 @@ void LumivarWindow::OnBoxChanged(TEdit& edit, HWND box) {
     editedBox_ = box;
     form_.UserEdit(edit, Narrow(TextOf(box)));
     editedBox_ = nullptr;
+    if (access_)
+        access_->UserEdited(edit);
     // The form holds UTF-8: what did not convert is not in it, and the box
     // must not show it either.
     ShowFormText(edit, box, true);
@@ -524,6 +528,8 @@ bool LumivarWindow::CopySelectedResult() {
 }
 
 bool LumivarWindow::PreTranslate(MSG& message) {
+    if (access_ && access_->PreTranslate(message))
+        return true;
     // The copy keys on a button copy the result the user selected.
     if (message.message == WM_KEYDOWN && message.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
         !edits_.contains(message.hwnd) && CopySelectedResult())
@@ -564,11 +570,15 @@ void LumivarWindow::TextChanged(const TEdit& edit) {
     // The box being edited follows once the form has taken the edit.
     if (found != boxes_.end() && found->second != editedBox_)
         ShowFormText(edit, found->second, false);
+    if (access_)
+        access_->FormChanged();
 }
 
 void LumivarWindow::ColorChanged(const TEdit& edit) {
     if (const auto found = boxes_.find(&edit); found != boxes_.end())
         InvalidateRect(found->second, nullptr, TRUE);
+    if (access_)
+        access_->FormChanged();
 }
 
 void LumivarWindow::FontChanged(const TEdit&) {
@@ -584,6 +594,8 @@ void LumivarWindow::BoldChanged(const TLabel& label) {
     SendMessageW(found->second, WM_SETFONT, WPARAM(label.Bold() ? bold_ : font_), TRUE);
     SizeLabel(found->second);
     InvalidateRect(found->second, nullptr, TRUE);
+    if (access_)
+        access_->FormChanged();
 }
 
 // --- Failures and the language switch --------------------------------------------

@@ -19,11 +19,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <windows.h>
 
 namespace lumivar::win32 {
+
+class Accessibility;
 
 inline constexpr wchar_t kWindowClass[] = L"TLumivarForm";
 // Posted to the window once its message loop runs.
@@ -53,6 +56,9 @@ public:
 
     // The new instance that this one waits for tells it here when ready.
     void ReportReadyWhenRunning(HANDLE readyEvent) { readyEvent_ = readyEvent; }
+
+    // What screen readers are told (accessibility.h).
+    Accessibility& accessibility() { return *access_; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -101,6 +107,7 @@ private:
     LanguageSwitch switch_;
     HANDLE readyEvent_ = nullptr;
     UINT dpi_ = 96;
+    std::unique_ptr<Accessibility> access_;
 };
 
 // The error box: the text with the full-stop rule, caption "Lumivar", the
