@@ -19,7 +19,7 @@ namespace lumivar::win32 {
 namespace {
 
 constexpr wchar_t kSelf[] = L"LumivarAccessibility"; // the window's property: this object
-constexpr UINT_PTR kSubclass = 0x4143;                // "AC"
+constexpr UINT_PTR kSubclass = 0x4143;               // "AC"
 constexpr UINT_PTR kPauseTimer = 0x4143;
 constexpr int kLiveRegionId = 99;
 
@@ -192,8 +192,7 @@ public:
     HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override {
         return standard_->accSelect(flags, child);
     }
-    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
-                                          VARIANT child) override {
+    HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
         return standard_->accLocation(left, top, width, height, child);
     }
     HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
@@ -280,8 +279,7 @@ Accessibility::Accessibility(HWND window, TLumivarForm& form, const std::map<std
     if (live_)
         SetWindowSubclass(live_, ControlProc, kSubclass, reinterpret_cast<DWORD_PTR>(this));
     announcements_.Remember(form_);
-    FormChanged();
-    KillTimer(window_, kPauseTimer); // nothing to announce at start
+    Describe(false);
 }
 
 Accessibility::~Accessibility() {
@@ -344,20 +342,24 @@ std::optional<std::wstring> Accessibility::DescriptionOf(HWND control) const {
 }
 
 void Accessibility::FormChanged() {
+    Describe(true);
+    // Changed values are announced once the user pauses, not at every key.
+    SetTimer(window_, kPauseTimer, speech::kAnnouncePauseMs, PauseEnded);
+}
+
+void Accessibility::Describe(bool raise) {
     for (const auto& [control, name] : names_) {
         const TEdit* edit = form_.FindEdit(name);
         if (!edit)
             continue;
         std::pair<std::wstring, std::wstring> now{speech::NameOf(form_, *edit), speech::StateOf(form_, *edit)};
         auto& before = told_[control];
-        if (now.first != before.first)
+        if (raise && now.first != before.first)
             NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
-        if (now.second != before.second)
+        if (raise && now.second != before.second)
             NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, control, OBJID_CLIENT, CHILDID_SELF);
         before = std::move(now);
     }
-    // Changed values are announced once the user pauses, not at every key.
-    SetTimer(window_, kPauseTimer, speech::kAnnouncePauseMs, PauseEnded);
 }
 
 void Accessibility::UserEdited(const TEdit& edit) {
@@ -437,7 +439,7 @@ void Accessibility::CopyResults() {
     }
     if (!PutOnClipboard(window_, results)) {
         ShowErrorBox(window_, MessageText(QT_TRANSLATE_NOOP(
-                                          "Lumivar", "Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden")));
+                                  "Lumivar", "Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden")));
         return;
     }
     Announce(speech::ResultsCopied());

@@ -56,6 +56,9 @@ private:
     static LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                         DWORD_PTR self);
     static void CALLBACK PauseEnded(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+    // Keeps each box's name and description; raises the events of those
+    // that changed when `raise`.
+    void Describe(bool raise);
     void AnnounceChanges();
     const TEdit* EditOf(HWND control) const;
     void CopyResults();
@@ -63,8 +66,8 @@ private:
     HWND window_;
     TLumivarForm& form_;
     HWND live_ = nullptr;
-    std::map<HWND, std::string_view> names_; // component name by control
-    std::map<HWND, std::pair<std::wstring, std::wstring>> told_; // name, description last raised
+    std::map<HWND, std::string_view> names_;                     // component name by control
+    std::map<HWND, std::pair<std::wstring, std::wstring>> told_; // name, description last told
     std::wstring last_;
     bool annotated_ = false;
     speech::Announcements announcements_;

@@ -82,8 +82,8 @@ HWND LumivarWindow() {
 BOOL CALLBACK ReadControl(HWND control, LPARAM) {
     IAccessible* object = nullptr;
     std::string line = NameOfControl(control);
-    const HRESULT found =
-        AccessibleObjectFromWindow(control, DWORD(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+    const HRESULT found = AccessibleObjectFromWindow(control, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                                     reinterpret_cast<void**>(&object));
     if (FAILED(found) || !object) {
         char code[16];
         std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(found));
@@ -109,8 +109,8 @@ BOOL CALLBACK ReadControl(HWND control, LPARAM) {
 }
 
 void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-    const char* kind = event == EVENT_OBJECT_LIVEREGIONCHANGED ? "live"
-                       : event == EVENT_OBJECT_NAMECHANGE      ? "namechange"
+    const char* kind = event == EVENT_OBJECT_LIVEREGIONCHANGED   ? "live"
+                       : event == EVENT_OBJECT_NAMECHANGE        ? "namechange"
                        : event == EVENT_OBJECT_DESCRIPTIONCHANGE ? "descriptionchange"
                                                                  : nullptr;
     if (!kind || object != OBJID_CLIENT || !hwnd)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <oleacc.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
@@ -73,9 +74,8 @@ protected:
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         // The module's own path stands for a program beside it.
         InstallLanguageResources(GetParam() ? LUMIVAR_TEST_ENU : L"", "ENU", "DEU");
-        previous_ = SetErrorPresenter([this](HWND, const std::wstring& text, const std::wstring&) {
-            errors_.push_back(text);
-        });
+        previous_ =
+            SetErrorPresenter([this](HWND, const std::wstring& text, const std::wstring&) { errors_.push_back(text); });
         window_ = std::make_unique<LumivarWindow>(GetModuleHandleW(nullptr));
         ShowWindow(window_->hwnd(), SW_SHOWNORMAL);
         heard = &heard_;
@@ -167,8 +167,8 @@ TEST_P(Accessible, NamesStatesAndButtons) {
         {"Label1", L"Hyperfocal in metres, hyperfocal distance", nullptr, nullptr},
         {"EditMinDistanz", L"Near limit in metres, of the depth of field", L"derived", L"5.483"},
         {"EditMaxDistanz", L"Far limit in metres, of the depth of field, infinity", L"derived, infinity", L"∞"},
-        {"ButtonRechneDistanz", L"Calculate", L"Calculates the distance from the reproduction ratio and the focal length",
-         nullptr},
+        {"ButtonRechneDistanz", L"Calculate",
+         L"Calculates the distance from the reproduction ratio and the focal length", nullptr},
         {"ButtonRechneVergr", L"Calculate",
          L"Calculates the reproduction ratio from the distance and the focal length, else from the object and image "
          L"size",
@@ -191,7 +191,8 @@ TEST_P(Accessible, NamesStatesAndButtons) {
 TEST_P(Accessible, NoSolutionIsAState) {
     Type("EditBrennweite", L"50");
     Type("EditDistanz", L"0.1");
-    EXPECT_EQ(Ask(control("EditVergrFaktor")).description, Say(L"keine Lösung, folgt der Brennweite", L"no solution, follows the focal length"));
+    EXPECT_EQ(Ask(control("EditVergrFaktor")).description,
+              Say(L"keine Lösung, folgt der Brennweite", L"no solution, follows the focal length"));
     Type("EditVergrFaktor", L"10");
     EXPECT_EQ(Ask(control("EditVergrFaktor")).description, Say(L"Eingabe", L"input"));
 }
@@ -204,10 +205,11 @@ TEST_P(Accessible, ChangesAnnouncedOnceAfterAPause) {
     EXPECT_TRUE(heard_.empty());
     PumpFor(2500);
     ASSERT_EQ(heard_.size(), 1u);
-    EXPECT_EQ(heard_[0], Say(L"Bildwinkel 46,80 Grad, Hyperfokale Distanz 10,883 Meter, Nahgrenze 3,437 Meter, "
-                             L"Vergrößerung 97,99, Ferngrenze 9,171 Meter",
-                             L"Angle of view 46.80 degrees, Hyperfocal distance 10.883 metres, Near limit 3.437 metres, "
-                             L"Reproduction ratio 97.99, Far limit 9.171 metres"));
+    EXPECT_EQ(heard_[0],
+              Say(L"Bildwinkel 46,80 Grad, Hyperfokale Distanz 10,883 Meter, Nahgrenze 3,437 Meter, "
+                  L"Vergrößerung 97,99, Ferngrenze 9,171 Meter",
+                  L"Angle of view 46.80 degrees, Hyperfocal distance 10.883 metres, Near limit 3.437 metres, "
+                  L"Reproduction ratio 97.99, Far limit 9.171 metres"));
     EXPECT_EQ(window_->accessibility().lastAnnouncement(), heard_[0]);
     // Infinity by its word; only what changed.
     Type("EditDistanz", L"11");
@@ -259,10 +261,11 @@ TEST_P(Accessible, ResultsFromTheKeyboard) {
     EXPECT_EQ(copied, Say(L"Bildwinkel\t46.80\nHyp. Entf. [m]\t10.883\nMin Entf. [m]\t5.483\nMax. Entf. [m]\t∞",
                           L"Angle of view\t46.80\nHyperfocal [m]\t10.883\nNear limit [m]\t5.483\nFar limit [m]\t∞"));
     ASSERT_TRUE(PressWithCtrlShift(control("EditDistanz"), 'R'));
-    EXPECT_EQ(window_->accessibility().lastAnnouncement(),
-              Say(L"Bildwinkel 46,80 Grad, Hyperfokale Distanz 10,883 Meter, Nahgrenze 5,483 Meter, Ferngrenze unendlich",
-                  L"Angle of view 46.80 degrees, Hyperfocal distance 10.883 metres, Near limit 5.483 metres, Far limit "
-                  L"infinity"));
+    EXPECT_EQ(
+        window_->accessibility().lastAnnouncement(),
+        Say(L"Bildwinkel 46,80 Grad, Hyperfokale Distanz 10,883 Meter, Nahgrenze 5,483 Meter, Ferngrenze unendlich",
+            L"Angle of view 46.80 degrees, Hyperfocal distance 10.883 metres, Near limit 5.483 metres, Far limit "
+            L"infinity"));
     EXPECT_EQ(GetFocus(), control("EditDistanz"));
     // Other keys with Ctrl+Shift are the controls' own.
     BYTE keys[256] = {};
@@ -272,6 +275,31 @@ TEST_P(Accessible, ResultsFromTheKeyboard) {
     keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
     EXPECT_TRUE(errors_.empty());
+}
+
+// A clipboard another program holds open: the box says the copy failed,
+// nothing claims it was done.
+TEST_P(Accessible, CopyRefusedByTheClipboardIsShown) {
+    TypicalEvent();
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        const bool held = OpenClipboard(nullptr);
+        SetEvent(opened);
+        WaitForSingleObject(release, INFINITE);
+        if (held)
+            CloseClipboard();
+    });
+    WaitForSingleObject(opened, INFINITE);
+    EXPECT_TRUE(PressWithCtrlShift(control("EditDistanz"), 'C'));
+    SetEvent(release);
+    holder.join();
+    CloseHandle(opened);
+    CloseHandle(release);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], Say(L"Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden.",
+                              L"The results could not be copied to the clipboard."));
+    EXPECT_NE(window_->accessibility().lastAnnouncement(), Say(L"Ergebnisse kopiert", L"Results copied"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Accessible, testing::Bool(),
