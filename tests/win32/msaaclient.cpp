@@ -8,7 +8,9 @@
 //                              <TAB>accValue<TAB>role<TAB>state" (the name
 //                              from the window's description by the
 //                              control's id, else the id; role and state as
-//                              numbers; "-" where the object gives nothing)
+//                              numbers; "-" where the object gives nothing;
+//                              where there is no object, "-" for all and the
+//                              failure's HRESULT after them)
 //   msaaclient.exe listen S    for S seconds, the events of the window's
 //                              process that screen readers follow: "ready"
 //                              once listening, then "EVENT<TAB>name<TAB>
