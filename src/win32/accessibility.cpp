@@ -18,8 +18,7 @@
 namespace lumivar::win32 {
 namespace {
 
-constexpr wchar_t kSelf[] = L"LumivarAccessibility"; // the window's property: this object
-constexpr UINT_PTR kSubclass = 0x4143;               // "AC"
+constexpr UINT_PTR kSubclass = 0x4143; // "AC"
 constexpr UINT_PTR kPauseTimer = 0x4143;
 constexpr int kLiveRegionId = 99;
 
@@ -84,8 +83,16 @@ const Library& Com() {
     return library;
 }
 
+// The accessibility of each window of this process. (Not a window property:
+// another program can set those.)
+std::map<HWND, Accessibility*>& Registry() {
+    static std::map<HWND, Accessibility*> registry;
+    return registry;
+}
+
 Accessibility* Of(HWND window) {
-    return window ? static_cast<Accessibility*>(GetPropW(window, kSelf)) : nullptr;
+    const auto found = window ? Registry().find(window) : Registry().end();
+    return found == Registry().end() ? nullptr : found->second;
 }
 
 bool IsSelf(const VARIANT& child) {
@@ -266,7 +273,7 @@ bool PutOnClipboard(HWND owner, const std::wstring& text) {
 
 Accessibility::Accessibility(HWND window, TLumivarForm& form, const std::map<std::string_view, HWND>& controls)
     : window_(window), form_(form) {
-    SetPropW(window_, kSelf, this);
+    Registry()[window_] = this;
     for (const auto& [name, control] : controls) {
         names_[control] = name;
         SetWindowSubclass(control, ControlProc, kSubclass, reinterpret_cast<DWORD_PTR>(this));
@@ -283,10 +290,10 @@ Accessibility::Accessibility(HWND window, TLumivarForm& form, const std::map<std
 }
 
 Accessibility::~Accessibility() {
-    if (IsWindow(window_)) {
+    if (IsWindow(window_))
         KillTimer(window_, kPauseTimer);
-        RemovePropW(window_, kSelf);
-    }
+    if (const auto found = Registry().find(window_); found != Registry().end() && found->second == this)
+        Registry().erase(found);
     for (const auto& [control, name] : names_)
         if (IsWindow(control))
             RemoveWindowSubclass(control, ControlProc, kSubclass);
