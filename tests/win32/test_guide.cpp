@@ -29,8 +29,9 @@ protected:
         program_ = (folder_ / "lumivar.exe").wstring();
         std::filesystem::copy_file(LUMIVAR_TEST_ENU, folder_ / "lumivar.ENU");
         InstallLanguageResources(L"", "", ""); // German
-        previousPresenter_ = SetErrorPresenter(
-            [this](HWND, const std::wstring& text, const std::wstring& caption) { errors_.push_back(caption + L": " + text); });
+        previousPresenter_ = SetErrorPresenter([this](HWND, const std::wstring& text, const std::wstring& caption) {
+            errors_.push_back(caption + L": " + text);
+        });
         previousOpener_ = SetShellOpener([this](HWND, const std::wstring& file) {
             opened_.push_back(file);
             return result_;
@@ -76,7 +77,7 @@ TEST_F(Guide, FailuresNameTheGuideAndTheReason) {
         const wchar_t* present; // the guide file put beside the program, or none
         INT_PTR shell;          // what the shell answers
         std::wstring reason;
-        std::size_t asked;      // how often the shell was asked
+        std::size_t asked; // how often the shell was asked
     };
     const Case cases[] = {
         {false, nullptr, 42, L"nicht vorhanden", 0},
@@ -101,7 +102,8 @@ TEST_F(Guide, FailuresNameTheGuideAndTheReason) {
         result_ = c.shell;
         EXPECT_FALSE(OpenGuide(nullptr, program_));
         const std::wstring guide = In(c.english ? L"guide.html" : L"guide.de.html");
-        const std::wstring what = c.english ? L"The guide cannot be opened: " : L"Die Anleitung kann nicht geöffnet werden: ";
+        const std::wstring what =
+            c.english ? L"The guide cannot be opened: " : L"Die Anleitung kann nicht geöffnet werden: ";
         EXPECT_EQ(errors_, (std::vector<std::wstring>{L"Lumivar: " + what + guide + L": " + c.reason + L"."}));
         EXPECT_EQ(opened_.size(), c.asked);
     }
