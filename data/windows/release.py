@@ -12,8 +12,8 @@
   release.py zip --epoch N --folder NAME OUT FILE...
       the zip of the folder NAME holding FILEs: entries in name order, every
       date N, modes 644 (folder 755), no extra fields.
-  release.py manifests --msi MSI --zip ZIP --version V --product-code GUID
-                       --url BASE --out DIR
+  release.py manifests --msi MSI --zip ZIP --version V --release-date YYYY-MM-DD
+                       --product-code GUID --url BASE --out DIR
       the winget manifests (schema 1.10: version, installer, defaultLocale)
       and the Scoop manifest of the release, with the files' SHA-256.
 
@@ -270,6 +270,7 @@ def manifests(args):
     write_yaml(os.path.join(winget, f"{PACKAGE_ID}.installer.yaml"), "installer", {
         **common,
         "MinimumOSVersion": "10.0.0.0",
+        "ReleaseDate": args.release_date,
         "Installers": [{
             "Architecture": "x64",
             "InstallerType": "msi",
@@ -338,7 +339,7 @@ def main():
     p.add_argument("output")
     p.add_argument("files", nargs="+")
     p = commands.add_parser("manifests")
-    for name in ("--msi", "--zip", "--version", "--product-code", "--url", "--out"):
+    for name in ("--msi", "--zip", "--version", "--release-date", "--product-code", "--url", "--out"):
         p.add_argument(name, required=True)
     args = parser.parse_args()
     {"stage": stage, "msi": msi, "zip": make_zip, "manifests": manifests}[args.command](args)

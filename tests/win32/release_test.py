@@ -17,7 +17,8 @@
                                --toolchain FILE --build-type TYPE
       configures and builds the release files in DIR/reproducible, a second
       folder at another path and another time, and compares them byte for
-      byte with those of the build in --reference.
+      byte with those of the build in --reference; then once more with
+      SOURCE_DATE_EPOCH set, whose zip is dated from it.
 """
 import argparse
 import datetime
@@ -139,6 +140,8 @@ def check_manifests(args):
         check(document.get("PackageVersion") == args.version, f"{name} is of version {document.get('PackageVersion')}")
         documents[kind] = document
     check(len({d.get("PackageIdentifier") for d in documents.values()}) == 1, "the winget files name other packages")
+    check(str(documents["installer"].get("ReleaseDate")) == args.release_date,
+          f"the winget release date is {documents['installer'].get('ReleaseDate')}, not {args.release_date}")
     with open(os.path.join(args.schemas, "scoop", "schema.json"), encoding="utf-8") as f:
         schema = json.load(f)
     with open(os.path.join(args.manifests, "scoop", "lumivar.json"), encoding="utf-8") as f:
@@ -226,7 +229,23 @@ def reproducible(args):
                          f"({len(one)} and {len(other)} bytes)")
         compared.append(f"{os.path.basename(name)} {len(one)} bytes")
     shutil.rmtree(build, ignore_errors=True)
-    return finish("a second build gives the same " + ", ".join(compared))
+
+    # SOURCE_DATE_EPOCH, where it is set, dates the files instead of the
+    # release date (2023-11-14 22:13:20 UTC).
+    environment["SOURCE_DATE_EPOCH"] = "1700000000"
+    dated = os.path.join(args.build, "dated")
+    shutil.rmtree(dated, ignore_errors=True)
+    steps = [configure[:4] + [dated] + configure[5:], ["cmake", "--build", dated, "--parallel", "4", "--target",
+                                                       "lumivar_zip"]]
+    for step in steps:
+        run = subprocess.run(step, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if not check(run.returncode == 0, f"{' '.join(step)} ended with {run.returncode}: {run.stdout[-2000:]}"):
+            return finish("")
+    with zipfile.ZipFile(os.path.join(dated, f"lumivar-{version}-windows-x64.zip")) as archive:
+        dates = {info.date_time for info in archive.infolist()}
+    check(dates == {(2023, 11, 14, 22, 13, 20)}, f"with SOURCE_DATE_EPOCH=1700000000 the zip is dated {dates}")
+    shutil.rmtree(dated, ignore_errors=True)
+    return finish("a second build gives the same " + ", ".join(compared) + "; SOURCE_DATE_EPOCH dates the zip")
 
 
 def main():
