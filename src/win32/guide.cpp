@@ -82,9 +82,9 @@ bool OpenGuide(HWND owner) {
 bool OpenGuide(HWND owner, const std::wstring& program) {
     const std::wstring guide = GuidePath(program);
     const auto fail = [&](const std::wstring& reason) {
-        ShowErrorBox(owner,
-                     Format(MessageText(QT_TRANSLATE_NOOP("Lumivar", "Die Anleitung kann nicht geöffnet werden: %1: %2")),
-                            {guide, reason}));
+        ShowErrorBox(
+            owner, Format(MessageText(QT_TRANSLATE_NOOP("Lumivar", "Die Anleitung kann nicht geöffnet werden: %1: %2")),
+                          {guide, reason}));
         return false;
     };
     if (program.empty())
