@@ -13,7 +13,7 @@
       the zip of the folder NAME holding FILEs: entries in name order, every
       date N, modes 644 (folder 755), no extra fields.
   release.py manifests --msi MSI --zip ZIP --version V --release-date YYYY-MM-DD
-                       --product-code GUID --url BASE --out DIR
+                       --product-code GUID --upgrade-code GUID --url BASE --out DIR
       the winget manifests (schema 1.10: version, installer, defaultLocale)
       and the Scoop manifest of the release, with the files' SHA-256.
 
@@ -279,6 +279,14 @@ def manifests(args):
             "InstallerSha256": sha256(args.msi),
             "ProductCode": "{%s}" % args.product_code.upper(),
             "UpgradeBehavior": "install",
+            # How winget finds an installed Lumivar among the installed programs.
+            "AppsAndFeaturesEntries": [{
+                "DisplayName": "Lumivar",
+                "Publisher": PUBLISHER,
+                "DisplayVersion": version,
+                "ProductCode": "{%s}" % args.product_code.upper(),
+                "UpgradeCode": "{%s}" % args.upgrade_code.upper(),
+            }],
         }, {
             "Architecture": "x64",
             "InstallerType": "zip",
@@ -339,7 +347,8 @@ def main():
     p.add_argument("output")
     p.add_argument("files", nargs="+")
     p = commands.add_parser("manifests")
-    for name in ("--msi", "--zip", "--version", "--release-date", "--product-code", "--url", "--out"):
+    for name in ("--msi", "--zip", "--version", "--release-date", "--product-code", "--upgrade-code",
+                 "--url", "--out"):
         p.add_argument(name, required=True)
     args = parser.parse_args()
     {"stage": stage, "msi": msi, "zip": make_zip, "manifests": manifests}[args.command](args)

@@ -182,6 +182,10 @@ def check_manifests(args):
         expected = "{%s}" % str(uuid.uuid5(uuid.UUID(upgrade.group(1)), f"Lumivar {args.version} x64")).upper()
         check(installers.get("msi", {}).get("ProductCode") == expected,
               f"the winget ProductCode {installers.get('msi', {}).get('ProductCode')} is not {expected}")
+        entries = installers.get("msi", {}).get("AppsAndFeaturesEntries", [{}])
+        codes = [(e.get("ProductCode"), e.get("UpgradeCode"), e.get("DisplayVersion")) for e in entries]
+        check(codes == [(expected, "{%s}" % upgrade.group(1).upper(), args.version)],
+              f"winget's entry in the installed programs is {codes}")
         with open(args.msi, "rb") as f:
             check(expected[1:-1].encode() in f.read(), f"the MSI does not carry the ProductCode {expected}")
 
