@@ -124,8 +124,17 @@ def language(s, args, env, name):
     for box, text in (("EditBildGroesse", "43.27"), ("EditBrennweite", "50"), ("EditBlende", "8"),
                       ("EditDistanz", "5")):
         win.type_into(s, window, box, text)
-    s.check(bool(e2e.wait_until(lambda: announced in heard(s, listener), e2e.WAIT_S)),
+    # One message when typing goes on without a pause; on a busy machine a
+    # pause between two boxes may split it, so the phrases are looked for in
+    # all that was heard.
+    def phrases():
+        return {phrase for message in heard(s, listener) for phrase in message.split(", ")}
+    s.check(bool(e2e.wait_until(lambda: set(announced.split(", ")) <= phrases(), e2e.WAIT_S)),
             f"{name}: announcement {announced!r} not heard; heard {heard(s, listener)}")
+    typed = {"German": ("Brennweite 50", "Blende 8", "Entfernung 5"),
+             "English": ("Focal length 50", "Aperture 8", "Distance 5")}[name]
+    s.check(not any(phrase.startswith(typed) for phrase in phrases()),
+            f"{name}: what was typed was announced: {heard(s, listener)}")
     got = accessible(s, env, args)
     s.check(got.get("EditMinDistanz", ("", "", ""))[1:] ==
             ("berechnet" if name == "German" else "derived", "3.437"),
