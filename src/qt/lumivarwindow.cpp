@@ -4,6 +4,7 @@
 
 #include "boxaccessible.h"
 #include "contrast.h"
+#include "controls.h"
 #include "errorbox.h"
 #include "presets.h"
 #include "ui_lumivarwindow.h"
@@ -23,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -60,28 +60,11 @@ template <class Widget> Widget* WidgetNamed(const QWidget* window, std::string_v
     return widget;
 }
 
-// A menu caption with an access key: its first letter or digit (A to Z, 0 to
-// 9) that no earlier entry of the same menu has taken, in either case. A
-// caption without a free one stays without.
-QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
-    QString text = caption;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('&')) {
-            ++i; // an escaped ampersand
-            continue;
-        }
-        const QChar key = c.toLower();
-        const bool usable = (key >= QLatin1Char('a') && key <= QLatin1Char('z')) ||
-                            (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
-        if (usable && !taken.contains(key)) {
-            taken.insert(key);
-            text.insert(i, QLatin1Char('&'));
-            break;
-        }
-    }
-    return text;
+TextRange SelectionOf(const QLineEdit* box) {
+    if (!box->hasSelectedText())
+        return {};
+    const auto start = std::size_t(box->selectionStart());
+    return {start, start + std::size_t(box->selectedText().size())};
 }
 
 } // namespace
@@ -454,30 +437,23 @@ QString LumivarWindow::resultsSpoken() const {
 // --- Selection and copy -----------------------------------------------------------
 
 bool LumivarWindow::copySelectedResult() {
-    for (const auto& [edit, box] : boxes_) {
-        if (!edit->Enabled() && box->hasSelectedText()) {
-            QGuiApplication::clipboard()->setText(box->selectedText());
-            return true;
-        }
-    }
-    return false;
+    const TEdit* edit = SelectedResult(form_, [this](const TEdit& result) { return SelectionOf(boxOf(result)); });
+    if (!edit)
+        return false;
+    copyResult(boxOf(*edit));
+    return true;
 }
 
-// The whole number is everything between blanks around the position: sign,
-// digits, point, exponent, "+INF" or the infinity sign. Qt's word boundaries
-// would stop at the point or the sign.
+void LumivarWindow::copyResult(const QLineEdit* box) {
+    const std::u16string text = CopiedText(box->text().toStdU16String(), SelectionOf(box));
+    QGuiApplication::clipboard()->setText(QString::fromStdU16String(text));
+}
+
+// Qt's word boundaries would stop at the point or the sign.
 void LumivarWindow::selectWholeNumber(QLineEdit* box, int position) {
-    const QString text = box->text();
-    const int size = int(text.size());
-    position = std::clamp(position, 0, size);
-    int start = position;
-    while (start > 0 && !text[start - 1].isSpace())
-        --start;
-    int end = position;
-    while (end < size && !text[end].isSpace())
-        ++end;
-    if (end > start)
-        box->setSelection(start, end - start);
+    const TextRange number = WholeNumberAt(box->text().toStdU16String(), std::size_t(std::max(position, 0)));
+    if (!number.empty())
+        box->setSelection(int(number.start), int(number.end - number.start));
 }
 
 // --- Mirroring the form -------------------------------------------------------
@@ -557,18 +533,18 @@ QMenu* LumivarWindow::presetMenu() {
     // A menu is a window of its own and takes the desktop's menu font unless
     // told otherwise; the presets belong to the window.
     presetMenu_->setFont(font());
-    auto caption = [](std::string_view text) {
-        return QCoreApplication::translate("PopupMenu1", std::string(text).c_str());
+    auto caption = [](AccessKeys& keys, std::string_view text) {
+        return ToQString(keys.Mark(QCoreApplication::translate("PopupMenu1", std::string(text).c_str()).toStdString()));
     };
-    QSet<QChar> formatKeys;
+    AccessKeys formatKeys;
     for (const PresetFormat& format : PresetFormats()) {
-        QMenu* submenu = presetMenu_->addMenu(WithAccessKey(caption(format.caption), formatKeys));
+        QMenu* submenu = presetMenu_->addMenu(caption(formatKeys, format.caption));
         submenu->setObjectName(ToQString(format.name));
         submenu->setFont(font());
         submenu->menuAction()->setObjectName(submenu->objectName());
-        QSet<QChar> itemKeys;
+        AccessKeys itemKeys;
         for (const PresetItem& item : format.items) {
-            QAction* action = submenu->addAction(WithAccessKey(caption(item.caption), itemKeys));
+            QAction* action = submenu->addAction(caption(itemKeys, item.caption));
             action->setObjectName(ToQString(item.name));
             const std::string_view name = item.name;
             connect(action, &QAction::triggered, this, [this, name] { form_.ChoosePreset(name); });
@@ -587,8 +563,7 @@ QMenu* LumivarWindow::resultMenu(QLineEdit* box) {
         copy->setObjectName(QStringLiteral("ResultCopy"));
         connect(copy, &QAction::triggered, this, [this] {
             if (resultBox_)
-                QGuiApplication::clipboard()->setText(resultBox_->hasSelectedText() ? resultBox_->selectedText()
-                                                                                    : resultBox_->text());
+                copyResult(resultBox_);
         });
         QAction* selectAll = resultMenu_->addAction(tr("Alles auswählen"));
         selectAll->setObjectName(QStringLiteral("ResultSelectAll"));

@@ -125,6 +125,8 @@ private:
     // Keyboard copy of a result selected with the mouse: false when no result
     // box holds a selection.
     bool copySelectedResult();
+    // A result box's selection, or its whole text, to the clipboard.
+    void copyResult(const QLineEdit* box);
     // A double click selects the whole number under the pointer.
     static void selectWholeNumber(QLineEdit* box, int position);
     void paintBox(QLineEdit* box, TColor color);
