@@ -351,23 +351,7 @@
     </message>
 </context>
 <context>
-    <name>lumivar::LumivarWindow</name>
-    <message>
-        <source>Kopieren</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>Alles auswählen</source>
-        <translation>Select All</translation>
-    </message>
-    <message>
-        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
-        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
-    </message>
-    <message>
-        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
-        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
-    </message>
+    <name>Speech</name>
     <message>
         <source>berechnet</source>
         <translation>derived</translation>
@@ -492,6 +476,25 @@
         <source>,</source>
         <extracomment>The decimal mark speech reads in a number of the window.</extracomment>
         <translation>.</translation>
+    </message>
+</context>
+<context>
+    <name>lumivar::LumivarWindow</name>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Alles auswählen</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
+        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
+    </message>
+    <message>
+        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
+        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "formlayout.h"
 #include "language/languagemodule.h"
 #include "lumivarwindow.h"
+#include "text.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -21,6 +22,9 @@ namespace {
 constexpr UINT_PTR kSubclass = 0x4143; // "AC"
 constexpr UINT_PTR kPauseTimer = 0x4143;
 constexpr int kLiveRegionId = 99;
+// How long the window waits after the last change before it announces: the
+// pause the Linux window waits.
+constexpr UINT kAnnouncePauseMs = 1000;
 
 // The live setting annotation of a live region, and its polite value.
 constexpr GUID kLiveSettingProperty = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
@@ -250,6 +254,25 @@ LRESULT Serve(HWND control, WPARAM wParam) {
     return result > 0 ? result : 0;
 }
 
+// The window's texts for the core's words: the form's captions from the
+// window catalogue, every other text from the message catalogue.
+std::string Translate(std::string_view context, std::string_view german) {
+    return Narrow(context == kFormName ? WindowText(german) : MessageText(german));
+}
+
+// What a button does, where its caption does not tell it: the two
+// "Berechnen" buttons. "" for the others.
+std::wstring ButtonDescription(std::string_view button) {
+    if (button == "ButtonRechneDistanz")
+        return MessageText(
+            QT_TRANSLATE_NOOP("lumivar::LumivarWindow", "Berechnet die Entfernung aus Vergrößerung und Brennweite"));
+    if (button == "ButtonRechneVergr")
+        return MessageText(QT_TRANSLATE_NOOP(
+            "lumivar::LumivarWindow",
+            "Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße"));
+    return {};
+}
+
 bool PutOnClipboard(HWND owner, const std::wstring& text) {
     if (!OpenClipboard(owner))
         return false;
@@ -272,7 +295,7 @@ bool PutOnClipboard(HWND owner, const std::wstring& text) {
 } // namespace
 
 Accessibility::Accessibility(HWND window, TLumivarForm& form, const std::map<std::string_view, HWND>& controls)
-    : window_(window), form_(form) {
+    : window_(window), form_(form), speech_(form, Translate) {
     Registry()[window_] = this;
     for (const auto& [name, control] : controls) {
         names_[control] = name;
@@ -285,7 +308,6 @@ Accessibility::Accessibility(HWND window, TLumivarForm& form, const std::map<std
                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE)), nullptr);
     if (live_)
         SetWindowSubclass(live_, ControlProc, kSubclass, reinterpret_cast<DWORD_PTR>(this));
-    announcements_.Remember(form_);
     Describe(false);
 }
 
@@ -328,12 +350,12 @@ std::optional<std::wstring> Accessibility::NameOf(HWND control) const {
     if (found == names_.end())
         return std::nullopt;
     if (const TEdit* edit = form_.FindEdit(found->second))
-        return speech::NameOf(form_, *edit);
+        return Widen(speech_.AccessibleName(*edit));
     // A label is named like the box it names.
     const ControlLayout* layout = FindControl(found->second);
     if (layout && layout->kind == ControlKind::Label && !layout->buddy.empty())
         if (const TEdit* edit = form_.FindEdit(layout->buddy))
-            return speech::NameOf(form_, *edit);
+            return Widen(speech_.AccessibleName(*edit));
     return std::nullopt;
 }
 
@@ -342,8 +364,8 @@ std::optional<std::wstring> Accessibility::DescriptionOf(HWND control) const {
     if (found == names_.end())
         return std::nullopt;
     if (const TEdit* edit = form_.FindEdit(found->second))
-        return speech::StateOf(form_, *edit);
-    if (std::wstring description = speech::ButtonDescription(found->second); !description.empty())
+        return Widen(speech_.StateOf(*edit));
+    if (std::wstring description = ButtonDescription(found->second); !description.empty())
         return description;
     return std::nullopt;
 }
@@ -351,7 +373,7 @@ std::optional<std::wstring> Accessibility::DescriptionOf(HWND control) const {
 void Accessibility::FormChanged() {
     Describe(true);
     // Changed values are announced once the user pauses, not at every key.
-    SetTimer(window_, kPauseTimer, speech::kAnnouncePauseMs, PauseEnded);
+    SetTimer(window_, kPauseTimer, kAnnouncePauseMs, PauseEnded);
 }
 
 void Accessibility::Describe(bool raise) {
@@ -359,7 +381,7 @@ void Accessibility::Describe(bool raise) {
         const TEdit* edit = form_.FindEdit(name);
         if (!edit)
             continue;
-        std::pair<std::wstring, std::wstring> now{speech::NameOf(form_, *edit), speech::StateOf(form_, *edit)};
+        std::pair<std::wstring, std::wstring> now{Widen(speech_.AccessibleName(*edit)), Widen(speech_.StateOf(*edit))};
         auto& before = told_[control];
         if (raise && now.first != before.first)
             NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
@@ -370,7 +392,7 @@ void Accessibility::Describe(bool raise) {
 }
 
 void Accessibility::UserEdited(const TEdit& edit) {
-    announcements_.UserEdited(edit);
+    speech_.TookUserEdit(edit);
 }
 
 void CALLBACK Accessibility::PauseEnded(HWND hwnd, UINT, UINT_PTR id, DWORD) {
@@ -380,7 +402,7 @@ void CALLBACK Accessibility::PauseEnded(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 }
 
 void Accessibility::AnnounceChanges() {
-    const std::wstring message = announcements_.Changes(form_, EditOf(GetFocus()));
+    const std::wstring message = Widen(speech_.Changes(EditOf(GetFocus())));
     if (!message.empty())
         Announce(message);
 }
@@ -431,25 +453,20 @@ bool Accessibility::PreTranslate(const MSG& message) {
         return true;
     }
     if (message.wParam == 'R') {
-        const std::wstring results = speech::ResultsSpoken(form_);
-        Announce(results.empty() ? speech::NoResults() : results);
+        Announce(Widen(speech_.ReadResults()));
         return true;
     }
     return false;
 }
 
 void Accessibility::CopyResults() {
-    const std::wstring results = speech::ResultsAsText(form_);
-    if (results.empty()) {
-        Announce(speech::NoResults());
-        return;
-    }
-    if (!PutOnClipboard(window_, results)) {
+    const Speech::Copy copy = speech_.CopyResults();
+    if (!copy.clipboard.empty() && !PutOnClipboard(window_, Widen(copy.clipboard))) {
         ShowErrorBox(window_, MessageText(QT_TRANSLATE_NOOP(
                                   "Lumivar", "Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden")));
         return;
     }
-    Announce(speech::ResultsCopied());
+    Announce(Widen(copy.said));
 }
 
 } // namespace lumivar::win32

@@ -10,6 +10,7 @@
 // whose name is the message (NotifyWinEvent), with the live setting as an
 // annotation and a UI Automation notification where the system has them.
 // Ctrl+Shift+C copies all results, Ctrl+Shift+R reads them out.
+// The words are the core's (speech.h), the same as the Linux window's.
 //
 // The accessibility libraries are loaded when first needed, never at start.
 #pragma once
@@ -70,7 +71,7 @@ private:
     std::map<HWND, std::pair<std::wstring, std::wstring>> told_; // name, description last told
     std::wstring last_;
     bool annotated_ = false;
-    speech::Announcements announcements_;
+    Speech speech_;
 };
 
 } // namespace lumivar::win32

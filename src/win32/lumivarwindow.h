@@ -13,9 +13,11 @@
 // menu from the keyboard, a double click that takes the whole number).
 #pragma once
 
+#include "errortext.h"
 #include "form.h"
 #include "formlayout.h"
 #include "language/languageswitch.h"
+#include "text.h"
 
 #include <functional>
 #include <map>
@@ -86,7 +88,7 @@ private:
     void SelectWholeNumber(HWND box, int position);
     void StartLanguageSwitch();
     void PollLanguageSwitch();
-    void ShowError(const std::wstring& message, const std::wstring& caption = L"Lumivar");
+    void ShowError(const std::wstring& message, const std::wstring& caption = Widen(kAppTitle));
     void ShowFault(FaultKind kind);
 
     HINSTANCE instance_;
@@ -110,9 +112,9 @@ private:
     std::unique_ptr<Accessibility> access_;
 };
 
-// The error box: the text with the full-stop rule, caption "Lumivar", the
-// error icon and one OK button, modal to the window.
-void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = L"Lumivar");
+// The error box: the text with the full-stop rule, captioned kAppTitle unless
+// told otherwise, the error icon and one OK button, modal to the window.
+void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = Widen(kAppTitle));
 
 // What shows an error box's text under its caption (the text is final: the
 // full-stop rule has been applied). The tests put their own in place;

@@ -217,6 +217,15 @@ TEST_F(Window, FaultShowsTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_EQ(TextOf(box("EditVergrFaktor")), L"97.99");
 }
 
+// The runtime's report of the overflowing power, under the program file's
+// name (this test program's), as it is; the computation goes on.
+TEST_F(Window, PowOverflowIsCaptionedWithTheProgramFile) {
+    Type("EditBrennweite", L"50");
+    Type("EditDistanz", L"1e160");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], L"test_win32_window.exe: " + Widen(known::FaultMessage(FaultKind::PowOverflow)));
+}
+
 TEST_F(Window, KeyboardSelectsAndCopies) {
     Type("EditBrennweite", L"50");
     Type("EditBildGroesse", L"36");
