@@ -65,7 +65,7 @@ public:
 
     // How long the window waits after the last change before it announces
     // the changed values.
-    static constexpr int kAnnouncePauseMs = 1000;
+    static constexpr int kAnnouncePauseMs = kAnnouncementPauseMs;
 
     // The language switch has finished: the button is enabled again, with
     // the focus when it had it, and the cursor is as before.

@@ -22,9 +22,6 @@ namespace {
 constexpr UINT_PTR kSubclass = 0x4143; // "AC"
 constexpr UINT_PTR kPauseTimer = 0x4143;
 constexpr int kLiveRegionId = 99;
-// How long the window waits after the last change before it announces: the
-// pause the Linux window waits.
-constexpr UINT kAnnouncePauseMs = 1000;
 
 // The live setting annotation of a live region, and its polite value.
 constexpr GUID kLiveSettingProperty = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
@@ -373,7 +370,7 @@ std::optional<std::wstring> Accessibility::DescriptionOf(HWND control) const {
 void Accessibility::FormChanged() {
     Describe(true);
     // Changed values are announced once the user pauses, not at every key.
-    SetTimer(window_, kPauseTimer, kAnnouncePauseMs, PauseEnded);
+    SetTimer(window_, kPauseTimer, UINT(kAnnouncementPauseMs), PauseEnded);
 }
 
 void Accessibility::Describe(bool raise) {
