@@ -131,6 +131,10 @@
         <source>%1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt beim nächsten Start: %2</source>
         <translation>%1. The language setting could not be put back and applies at the next start: %2</translation>
     </message>
+    <message>
+        <source>die neue Instanz kam nicht in der gewählten Sprache (%1) hoch und wurde beendet</source>
+        <translation>the new instance did not come up in the chosen language (%1) and was ended</translation>
+    </message>
 </context>
 <context>
     <name>LumivarForm</name>
