@@ -30,23 +30,27 @@ std::string InstanceReason(const SwitchResult& result, const Translate& inLangua
     case Kind::NotStarted:
         return result.detail;
     case Kind::Exited:
-        return FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1")),
-                      {result.detail});
-    case Kind::Killed:
         return FillIn(
-            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet")),
+            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1")),
             {result.detail});
+    case Kind::Killed:
+        return FillIn(inLanguage(QT_TRANSLATE_NOOP(
+                          "Lumivar", "die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet")),
+                      {result.detail});
     case Kind::TimedOut:
-        return FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und "
-                                                      "wurde beendet")),
-                      {result.detail});
+        return FillIn(
+            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und "
+                                                    "wurde beendet")),
+            {result.detail});
     case Kind::OtherLanguage:
-        return FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz kam nicht in der gewählten Sprache (%1) hoch und "
-                                                      "wurde beendet")),
-                      {result.detail});
+        return FillIn(
+            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz kam nicht in der gewählten Sprache (%1) hoch und "
+                                                    "wurde beendet")),
+            {result.detail});
     default:
-        return inLanguage(QT_TRANSLATE_NOOP("Lumivar", "dieses Programm wurde während des Wartens beendet; die neue Instanz "
-                                               "wurde ebenfalls beendet"));
+        return inLanguage(QT_TRANSLATE_NOOP("Lumivar",
+                                            "dieses Programm wurde während des Wartens beendet; die neue Instanz "
+                                            "wurde ebenfalls beendet"));
     }
 }
 
@@ -77,32 +81,38 @@ std::string SwitchResultText(const SwitchResult& result, const Translate& inLang
     case Kind::Done:
         return {};
     case Kind::ProgramUnreachable:
-        text = FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
-                                                      "Programmdatei ist über ihren Pfad nicht erreichbar: %1")),
-                      {result.detail});
+        text =
+            FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
+                                                           "Programmdatei ist über ihren Pfad nicht erreichbar: %1")),
+                   {result.detail});
         break;
     case Kind::ProgramGone:
-        text = FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
-                                                      "Programmdatei ist nicht mehr da, und an ihrem Pfad ist keine "
-                                                      "ausführbare Datei: %1")),
-                      {result.path});
+        text = FillIn(
+            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Die Sprache kann nicht umgeschaltet werden: die laufende "
+                                                    "Programmdatei ist nicht mehr da, und an ihrem Pfad ist keine "
+                                                    "ausführbare Datei: %1")),
+            {result.path});
         break;
     case Kind::Module:
-        text = FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Das englische Sprachmodul fehlt oder ist beschädigt: %1")),
-                      {result.path});
+        text =
+            FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Das englische Sprachmodul fehlt oder ist beschädigt: %1")),
+                   {result.path});
         break;
     case Kind::Store:
-        text = FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Die Spracheinstellung konnte nicht gespeichert werden: %1")),
-                      {StoreText({result.path, result.detail})});
+        text = FillIn(
+            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Die Spracheinstellung konnte nicht gespeichert werden: %1")),
+            {StoreText({result.path, result.detail})});
         break;
     default:
-        text = FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Das Programm konnte nicht neu gestartet werden: %1: %2")),
-                      {result.path, InstanceReason(result, inLanguage)});
+        text =
+            FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "Das Programm konnte nicht neu gestartet werden: %1: %2")),
+                   {result.path, InstanceReason(result, inLanguage)});
     }
     if (result.putBack)
-        text = FillIn(inLanguage(QT_TRANSLATE_NOOP("Lumivar", "%1. Die Spracheinstellung konnte nicht zurückgesetzt werden "
-                                                      "und gilt beim nächsten Start: %2")),
-                      {text, StoreText(*result.putBack)});
+        text = FillIn(
+            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "%1. Die Spracheinstellung konnte nicht zurückgesetzt werden "
+                                                    "und gilt beim nächsten Start: %2")),
+            {text, StoreText(*result.putBack)});
     return text;
 }
 

@@ -133,9 +133,9 @@ public:
 
     // The steps' answers.
     void Stored(const std::optional<StoreFailure>& failure);
-    void Heard(std::string_view bytes); // what the new instance wrote
+    void Heard(std::string_view bytes);                     // what the new instance wrote
     void Ended(SwitchResult::Kind how, std::string detail); // Exited or Killed
-    void PatienceOver(int seconds);                          // it was ended
+    void PatienceOver(int seconds);                         // it was ended
     void PutBackDone(const std::optional<StoreFailure>& failure);
 
     // This program ends: a switch under way is undone now (Finished with
