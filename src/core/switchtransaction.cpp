@@ -4,6 +4,7 @@
 
 #include "languagechoice.h"
 
+#include <atomic>
 #include <utility>
 
 // Marks a text for Qt Linguist, which keeps the English translations of every
@@ -132,8 +133,11 @@ void SwitchTransaction::Start(std::string_view caption) {
         return steps_.ModuleLoads(code, ignored);
     });
     before_ = steps_.ReadStore();
+    // Every switch of this process has a number of its own.
+    static std::atomic<unsigned> switches{0};
+    mark_ = identity_ + "#" + std::to_string(++switches);
     state_ = State::Storing;
-    steps_.Store(mine_);
+    steps_.Store(mine_, mark_);
 }
 
 void SwitchTransaction::Stored(const std::optional<StoreFailure>& failure) {
@@ -178,7 +182,7 @@ void SwitchTransaction::Fail(SwitchResult why) {
     // This instance stays, and so does the language it was started with.
     failure_ = std::move(why);
     state_ = State::PuttingBack;
-    steps_.PutBack(mine_, before_, false);
+    steps_.PutBack(mine_, mark_, before_, false);
 }
 
 void SwitchTransaction::PutBackDone(const std::optional<StoreFailure>& failure) {
@@ -200,7 +204,7 @@ void SwitchTransaction::Cancel() {
         // The answer comes before PutBack returns: it is taken here.
         state_ = State::PuttingBack;
         failure_ = result;
-        steps_.PutBack(mine_, before_, true);
+        steps_.PutBack(mine_, mark_, before_, true);
         if (state_ != State::PuttingBack)
             return; // PutBackDone has finished it
         state_ = State::Idle;

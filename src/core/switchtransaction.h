@@ -5,8 +5,8 @@
 //
 //   1. finds the program file to start and, for English, checks that the
 //      English module loads;
-//   2. stores the choice (languagechoice.h) as the per-user override,
-//      remembering the value that was there before;
+//   2. stores the choice (languagechoice.h) as the per-user override with
+//      a mark of this switch, remembering the value that was there before;
 //   3. starts the program file anew and waits for the new instance's ready
 //      word, which names the language it came up in;
 //   4. is done when that is the chosen language: this instance ends.
@@ -14,7 +14,8 @@
 // Otherwise (the start fails, the new instance ends or says another language,
 // it is not ready in time, this program ends meanwhile) the new instance is
 // ended and the value from before put back, but only while the store still
-// holds this switch's own value: another switch's newer choice stays. A put
+// holds this switch's own value with its mark: another switch's newer choice
+// stays, also the same choice made (and confirmed) by another window. A put
 // back that fails is part of the result.
 //
 // SwitchTransaction decides; the window's SwitchSteps do. Steps that take
@@ -92,6 +93,15 @@ std::string FillIn(std::string_view pattern, std::initializer_list<std::string_v
 // built into the program).
 std::string ReadyWord(std::string_view language);
 
+// The name of the value beside a program's override that holds the mark of
+// the switch that wrote it last ("|" is in no Windows file name).
+template <class Char> std::basic_string<Char> MarkName(std::basic_string_view<Char> valueName) {
+    std::basic_string<Char> name(valueName);
+    for (const char c : std::string_view("|switch"))
+        name += Char(c);
+    return name;
+}
+
 // What the window does for the transaction.
 class SwitchSteps {
 public:
@@ -106,12 +116,16 @@ public:
     virtual bool ModuleLoads(std::string_view code, std::string& places) = 0;
     // What the store holds now for this program file.
     virtual StoreSnapshot ReadStore() = 0;
-    // Stores `value`, or removes the value for nothing; answers Stored.
-    virtual void Store(const std::optional<std::string>& value) = 0;
-    // Puts `before` back where the store still holds `mine` (else changes
-    // nothing); answers PutBackDone. With `now` (this program is ending) it
-    // is done before it returns, without the event loop.
-    virtual void PutBack(const std::optional<std::string>& mine, const StoreSnapshot& before, bool now) = 0;
+    // Stores `value`, or removes the value for nothing, and with it (in the
+    // same write) `mark` under the name MarkName: which switch wrote last.
+    // Answers Stored.
+    virtual void Store(const std::optional<std::string>& value, const std::string& mark) = 0;
+    // Puts `before` back where the store still holds `mine` with `mark` (else
+    // changes nothing: another switch has written since, and its choice
+    // stays); answers PutBackDone. With `now` (this program is ending) it is
+    // done before it returns, without the event loop.
+    virtual void PutBack(const std::optional<std::string>& mine, const std::string& mark, const StoreSnapshot& before,
+                         bool now) = 0;
     // Starts the new instance: "" or why it could not be started. It then
     // answers Heard, Ended or PatienceOver.
     virtual std::string StartInstance() = 0;
@@ -124,7 +138,10 @@ public:
 
 class SwitchTransaction {
 public:
-    explicit SwitchTransaction(SwitchSteps& steps) : steps_(steps) {}
+    // `identity` tells this process's switches from those of every other
+    // process that may write the same store at the same time (its process
+    // id and start time, say).
+    SwitchTransaction(SwitchSteps& steps, std::string identity) : steps_(steps), identity_(std::move(identity)) {}
 
     // The language button was pressed with this caption. Does nothing while
     // a switch runs.
@@ -149,6 +166,8 @@ private:
     void Finish(const SwitchResult& result);
 
     SwitchSteps& steps_;
+    std::string identity_;
+    std::string mark_; // this switch's
     State state_ = State::Idle;
     std::string program_;
     std::string language_;            // the one chosen

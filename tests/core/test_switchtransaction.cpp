@@ -18,6 +18,12 @@ std::string Shown(const StoreSnapshot& value) {
     return value ? value->data + "/" + std::to_string(value->type) : "<none>";
 }
 
+// The store: the program's value and the mark beside it.
+struct FakeStore {
+    StoreSnapshot value;
+    std::string mark;
+};
+
 // The window's side, written down step by step. By default every step works
 // and answers later, as on an event loop; `atOnce` answers inside the call.
 struct FakeSteps : SwitchSteps {
@@ -26,7 +32,9 @@ struct FakeSteps : SwitchSteps {
     SwitchResult program{Kind::Done, "/opt/lumivar"};
     std::string userLanguage = "DEU";
     std::vector<std::string> modules{"ENU"};
-    StoreSnapshot store;
+    FakeStore own;
+    FakeStore* shared = &own; // another window's steps may share it
+    StoreSnapshot& store = own.value;
     std::optional<StoreFailure> storeFails;
     std::optional<StoreFailure> putBackFails;
     std::string startFails;
@@ -39,19 +47,23 @@ struct FakeSteps : SwitchSteps {
         places = "/opt/lumivar." + std::string(code);
         return std::find(modules.begin(), modules.end(), code) != modules.end();
     }
-    StoreSnapshot ReadStore() override { return store; }
-    void Store(const std::optional<std::string>& value) override {
+    StoreSnapshot ReadStore() override { return shared->value; }
+    void Store(const std::optional<std::string>& value, const std::string& mark) override {
         calls.push_back("store " + Shown(value));
-        if (!storeFails)
-            store = value ? StoreSnapshot(StoredValue{*value, 1}) : std::nullopt;
+        if (!storeFails) {
+            shared->value = value ? StoreSnapshot(StoredValue{*value, 1}) : std::nullopt;
+            shared->mark = mark;
+        }
         if (atOnce)
             transaction->Stored(storeFails);
     }
-    void PutBack(const std::optional<std::string>& mine, const StoreSnapshot& before, bool now) override {
+    void PutBack(const std::optional<std::string>& mine, const std::string& mark, const StoreSnapshot& before,
+                 bool now) override {
         calls.push_back(std::string(now ? "put back now " : "put back ") + Shown(before) + " over " + Shown(mine));
-        const bool holdsMine = mine ? store && store->data == *mine : !store;
+        const StoreSnapshot& held = shared->value;
+        const bool holdsMine = (mine ? held && held->data == *mine : !held) && shared->mark == mark;
         if (!putBackFails && holdsMine)
-            store = before;
+            shared->value = before;
         if (atOnce || now)
             transaction->PutBackDone(putBackFails);
     }
@@ -65,7 +77,7 @@ struct FakeSteps : SwitchSteps {
 
 struct Fixture {
     FakeSteps steps;
-    SwitchTransaction transaction{steps};
+    SwitchTransaction transaction{steps, "window 1"};
     Fixture() { steps.transaction = &transaction; }
     const SwitchResult& result() const { return steps.results.at(0); }
 };
@@ -238,6 +250,35 @@ TEST(SwitchTransaction, PutBackOnlyOverItsOwnValueAndItsFailureIsTold) {
     ASSERT_TRUE(g.result().putBack);
     EXPECT_EQ(g.result().putBack->place, "/cfg/Borland");
     EXPECT_EQ(Shown(g.steps.store), "ENU/1");
+}
+
+// Two windows of the program switch to English at once; the first one's new
+// instance dies after the second's has confirmed the same choice: the undo
+// leaves the second's choice. The same in the other order.
+TEST(SwitchTransaction, AnUndoLeavesTheSameChoiceOfAnotherSwitch) {
+    for (const bool firstFails : {true, false}) {
+        FakeStore store;
+        Fixture first, second;
+        first.steps.shared = second.steps.shared = &store;
+        first.steps.atOnce = second.steps.atOnce = true;
+        SwitchTransaction other{second.steps, "window 2"};
+        second.steps.transaction = &other;
+        first.transaction.Start("English");
+        other.Start("English");
+        SwitchTransaction& failing = firstFails ? first.transaction : other;
+        SwitchTransaction& confirmed = firstFails ? other : first.transaction;
+        confirmed.Heard(ReadyWord("ENU"));
+        failing.Ended(Kind::Exited, "1");
+        EXPECT_EQ(Shown(store.value), "ENU/1") << firstFails;
+    }
+    // Alone, the same switch is undone.
+    FakeStore store;
+    Fixture f;
+    f.steps.shared = &store;
+    f.steps.atOnce = true;
+    f.transaction.Start("English");
+    f.transaction.Ended(Kind::Exited, "1");
+    EXPECT_EQ(Shown(store.value), "<none>");
 }
 
 TEST(SwitchTransaction, CancelUndoesAtOnceAndNeverWritesLate) {

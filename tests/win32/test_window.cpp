@@ -360,6 +360,16 @@ std::string Utf16Bytes(const std::wstring& text) {
     return {reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t)};
 }
 
+// Runs the switch until it is no longer waiting.
+LanguageSwitch::State Settle(LanguageSwitch& languageSwitch) {
+    LanguageSwitch::State state = LanguageSwitch::State::Waiting;
+    for (int i = 0; i < 1000 && state == LanguageSwitch::State::Waiting; ++i) {
+        Sleep(20);
+        state = languageSwitch.Poll();
+    }
+    return state;
+}
+
 // A switch through a new instance that says it came up German: confirmed
 // where German was chosen; for English undone, the value from before put
 // back as it was (also one the program cannot read), and the box says why.
@@ -395,12 +405,7 @@ TEST_F(LanguageModules, SwitchIsConfirmedOnlyInTheChosenLanguage) {
         languageSwitch.programFile = program_;
         languageSwitch.abbreviation = row.abbreviation;
         EXPECT_EQ(languageSwitch.Start(row.caption), std::nullopt) << row.what;
-        LanguageSwitch::State state = LanguageSwitch::State::Waiting;
-        for (int i = 0; i < 1000 && state == LanguageSwitch::State::Waiting; ++i) {
-            Sleep(20);
-            state = languageSwitch.Poll();
-        }
-        EXPECT_EQ(state, row.state) << row.what;
+        EXPECT_EQ(Settle(languageSwitch), row.state) << row.what;
         if (row.state == LanguageSwitch::State::Failed) {
             EXPECT_EQ(languageSwitch.message(), L"Das Programm konnte nicht neu gestartet werden: " + program_ +
                                                     L": die neue Instanz kam nicht in der gewählten Sprache (ENU) "
@@ -411,6 +416,34 @@ TEST_F(LanguageModules, SwitchIsConfirmedOnlyInTheChosenLanguage) {
     }
     ASSERT_EQ(WriteLocaleOverride(program_, std::nullopt), ERROR_SUCCESS);
     Sleep(3500); // the confirmed stand-ins end by themselves
+}
+
+// Two windows switch to English at once; the first one's new instance ends
+// unready after the second's has come up: the first one's undo leaves the
+// choice the second has confirmed.
+TEST_F(LanguageModules, UndoLeavesTheSameChoiceOfAnotherWindow) {
+    Put("lumivar.exe", LUMIVAR_TEST_READYWORD);
+    Put("lumivar.ENU", LUMIVAR_TEST_ENU);
+    ASSERT_EQ(WriteLocaleOverride(program_, std::nullopt), ERROR_SUCCESS);
+    const std::filesystem::path started = folder_ / "lumivar.exe.started";
+    LanguageSwitch first, second;
+    for (LanguageSwitch* languageSwitch : {&first, &second}) {
+        languageSwitch->programFile = program_;
+        languageSwitch->abbreviation = "DEU";
+    }
+    PutBytes("lumivar.exe.word", "none");
+    EXPECT_EQ(first.Start(L"English"), std::nullopt);
+    for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i)
+        Sleep(20);
+    ASSERT_TRUE(std::filesystem::exists(started));
+    PutBytes("lumivar.exe.word", "ready ENU\n");
+    EXPECT_EQ(second.Start(L"English"), std::nullopt);
+    EXPECT_EQ(Settle(second), LanguageSwitch::State::Ready);
+    EXPECT_EQ(Settle(first), LanguageSwitch::State::Failed);
+    EXPECT_NE(first.message().find(L"Exit-Code 0"), std::wstring::npos);
+    EXPECT_EQ(ReadLocaleOverride(program_), "ENU");
+    ASSERT_EQ(WriteLocaleOverride(program_, std::nullopt), ERROR_SUCCESS);
+    Sleep(3500); // the confirmed stand-in ends by itself
 }
 
 // The value is named by the long form of the path, also when the program

@@ -109,7 +109,10 @@ QString LanguageErrorText(const LanguageError& error) {
     return SwitchText({Outcome::Store, failure.place, failure.reason});
 }
 
-LanguageSwitch::LanguageSwitch(LanguageSwitchSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
+LanguageSwitch::LanguageSwitch(LanguageSwitchSetup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)),
+      transaction_(*this, std::to_string(::getpid()) + "@" +
+                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
     lockRetry_.setSingleShot(true);
     lockRetry_.setInterval(10);
     connect(&lockRetry_, &QTimer::timeout, this, &LanguageSwitch::tryWrite);
@@ -168,42 +171,48 @@ StoreSnapshot LanguageSwitch::ReadStore() {
     return std::nullopt;
 }
 
-void LanguageSwitch::Store(const std::optional<std::string>& value) {
-    write(value, std::nullopt, [this](const LanguageError& error) {
+void LanguageSwitch::Store(const std::optional<std::string>& value, const std::string& mark) {
+    // The mark from before, as the write finds it, goes back with the value.
+    const LocaleValueCheck keepMark = [this](const LocaleValueLookup& lookup) {
+        markBefore_ = lookup(MarkName<char>(program_));
+        return true;
+    };
+    write({{program_, value}, {MarkName<char>(program_), mark}}, keepMark, [this](const LanguageError& error) {
         transaction_.Stored(error ? std::optional(StoreFailureOf(error)) : std::nullopt);
     });
 }
 
-void LanguageSwitch::PutBack(const std::optional<std::string>& mine, const StoreSnapshot& before, bool now) {
+void LanguageSwitch::PutBack(const std::optional<std::string>& mine, const std::string& mark,
+                             const StoreSnapshot& before, bool now) {
     const auto done = [this](const LanguageError& error) {
         transaction_.PutBackDone(error ? std::optional(StoreFailureOf(error)) : std::nullopt);
     };
     std::optional<std::string> value;
     if (before)
         value = before->data;
+    LocaleValueCheck onlyIf = [this, mine, mark](const LocaleValueLookup& lookup) {
+        return lookup(program_) == mine && lookup(MarkName<char>(program_)) == mark;
+    };
+    LocaleValues values{{program_, value}, {MarkName<char>(program_), markBefore_}};
     if (!now)
-        return write(std::move(value), mine, done);
+        return write(std::move(values), std::move(onlyIf), done);
     lockRetry_.stop();
     then_ = {};
-    value_ = std::move(value);
-    onlyOver_ = mine;
+    values_ = std::move(values);
+    onlyIf_ = std::move(onlyIf);
     done(writeNow(kLockPatience));
 }
 
-void LanguageSwitch::write(std::optional<std::string> value, std::optional<std::optional<std::string>> onlyOver,
-                           std::function<void(LanguageError)> then) {
-    value_ = std::move(value);
-    onlyOver_ = std::move(onlyOver);
+void LanguageSwitch::write(LocaleValues values, LocaleValueCheck onlyIf, std::function<void(LanguageError)> then) {
+    values_ = std::move(values);
+    onlyIf_ = std::move(onlyIf);
     then_ = std::move(then);
     lockDeadline_.setRemainingTime(kLockPatience);
     tryWrite();
 }
 
 LanguageError LanguageSwitch::writeNow(std::chrono::milliseconds patience) {
-    std::function<bool(const std::optional<std::string>&)> onlyIf;
-    if (onlyOver_)
-        onlyIf = [this](const std::optional<std::string>& now) { return now == *onlyOver_; };
-    return WriteLocaleValue(setup_.storeFile, program_, value_, onlyIf, patience);
+    return WriteLocaleValues(setup_.storeFile, values_, onlyIf_, patience);
 }
 
 void LanguageSwitch::tryWrite() {

@@ -70,8 +70,9 @@ private:
     std::string UserLanguage() override;
     bool ModuleLoads(std::string_view code, std::string& places) override;
     StoreSnapshot ReadStore() override;
-    void Store(const std::optional<std::string>& value) override;
-    void PutBack(const std::optional<std::string>& mine, const StoreSnapshot& before, bool now) override;
+    void Store(const std::optional<std::string>& value, const std::string& mark) override;
+    void PutBack(const std::optional<std::string>& mine, const std::string& mark, const StoreSnapshot& before,
+                 bool now) override;
     std::string StartInstance() override;
     void EndInstance() override { stopWatching(); }
     void Finished(const SwitchResult& result) override;
@@ -82,9 +83,8 @@ private:
     SwitchResult abandon();
     void stopWatching();
     // Writes the store, waiting for its lock on the event loop; with
-    // `onlyOver` only while the store holds that value.
-    void write(std::optional<std::string> value, std::optional<std::optional<std::string>> onlyOver,
-               std::function<void(LanguageError)> then);
+    // `onlyIf` only where it says yes.
+    void write(LocaleValues values, LocaleValueCheck onlyIf, std::function<void(LanguageError)> then);
     void tryWrite();
     LanguageError writeNow(std::chrono::milliseconds patience);
     static void handleSignal(int signal);
@@ -92,13 +92,14 @@ private:
     static void endBySignal(int signal);
 
     LanguageSwitchSetup setup_;
-    SwitchTransaction transaction_{*this};
+    SwitchTransaction transaction_;
     bool quiet_ = false; // Finished keeps the result instead of telling it
     SwitchResult last_;
     std::string program_;
+    std::optional<std::string> markBefore_; // the last switch's mark before ours
     // The write under way.
-    std::optional<std::string> value_;
-    std::optional<std::optional<std::string>> onlyOver_;
+    LocaleValues values_;
+    LocaleValueCheck onlyIf_;
     std::function<void(LanguageError)> then_;
     QDeadlineTimer lockDeadline_;
     QTimer lockRetry_;

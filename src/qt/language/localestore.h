@@ -37,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumivar {
 
@@ -83,6 +85,16 @@ LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view va
                                std::optional<std::string_view> value,
                                const std::function<bool(const std::optional<std::string>&)>& onlyIf = {},
                                std::chrono::milliseconds patience = kLockPatience);
+
+// Several values in one write, under one lock: each set, or removed where it
+// has none. `onlyIf`, when given, is asked first with a lookup of the file's
+// values by name; no means no change, and success.
+using LocaleValues = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using LocaleValueLookup = std::function<std::optional<std::string>(std::string_view valueName)>;
+using LocaleValueCheck = std::function<bool(const LocaleValueLookup& lookup)>;
+LanguageError WriteLocaleValues(const std::string& storeFile, const LocaleValues& values,
+                                const LocaleValueCheck& onlyIf = {},
+                                std::chrono::milliseconds patience = kLockPatience);
 
 // WriteLocaleOverride: stores `locale` when it is exactly 3 bytes long; any
 // other length, the empty text included, removes the value.

@@ -106,15 +106,26 @@ StoreSnapshot LanguageSwitch::ReadStore() {
     return ReadLocaleValue(programFile);
 }
 
-void LanguageSwitch::Store(const std::optional<std::string>& value) {
-    transaction_.Stored(Failure(programFile, WriteLocaleOverride(programFile, value)));
+void LanguageSwitch::Store(const std::optional<std::string>& value, const std::string& mark) {
+    // The mark first: a put-back that finds this value finds its mark.
+    markBefore_ = ReadSwitchMark(programFile);
+    LSTATUS status = WriteSwitchMark(programFile, LocaleValueOf(mark));
+    if (status == ERROR_SUCCESS)
+        status = WriteLocaleOverride(programFile, value);
+    if (status != ERROR_SUCCESS)
+        (void)WriteSwitchMark(programFile, markBefore_);
+    transaction_.Stored(Failure(programFile, status));
 }
 
-void LanguageSwitch::PutBack(const std::optional<std::string>& mine, const StoreSnapshot& before, bool) {
+void LanguageSwitch::PutBack(const std::optional<std::string>& mine, const std::string& mark,
+                             const StoreSnapshot& before, bool) {
     // Another window may have switched meanwhile: its choice stays.
-    if (ReadLocaleValue(programFile) != LocaleValueOf(mine))
+    if (ReadLocaleValue(programFile) != LocaleValueOf(mine) || ReadSwitchMark(programFile) != LocaleValueOf(mark))
         return transaction_.PutBackDone(std::nullopt);
-    transaction_.PutBackDone(Failure(programFile, RestoreLocaleValue(programFile, before)));
+    LSTATUS status = RestoreLocaleValue(programFile, before);
+    if (status == ERROR_SUCCESS)
+        status = WriteSwitchMark(programFile, markBefore_);
+    transaction_.PutBackDone(Failure(programFile, status));
 }
 
 std::string LanguageSwitch::StartInstance() {

@@ -59,15 +59,18 @@ private:
     std::string UserLanguage() override { return abbreviation; }
     bool ModuleLoads(std::string_view code, std::string& places) override;
     StoreSnapshot ReadStore() override;
-    void Store(const std::optional<std::string>& value) override;
-    void PutBack(const std::optional<std::string>& mine, const StoreSnapshot& before, bool now) override;
+    void Store(const std::optional<std::string>& value, const std::string& mark) override;
+    void PutBack(const std::optional<std::string>& mine, const std::string& mark, const StoreSnapshot& before,
+                 bool now) override;
     std::string StartInstance() override;
     void EndInstance() override;
     void Finished(const SwitchResult& result) override;
     // Passes on what the new instance wrote.
     void Listen();
 
-    SwitchTransaction transaction_{*this};
+    SwitchTransaction transaction_{*this,
+                                   std::to_string(GetCurrentProcessId()) + "@" + std::to_string(GetTickCount64())};
+    StoreSnapshot markBefore_; // the last switch's mark before ours
     HANDLE process_ = nullptr;
     HANDLE ready_ = nullptr; // the pipe's read end
     std::chrono::steady_clock::time_point started_;

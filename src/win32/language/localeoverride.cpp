@@ -7,13 +7,12 @@
 namespace lumivar::win32 {
 namespace {
 
-LSTATUS SetValue(const std::wstring& programFile, const StoreSnapshot& value) {
+LSTATUS SetValue(const std::wstring& name, const StoreSnapshot& value) {
     HKEY key = nullptr;
     LSTATUS status =
         RegCreateKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS)
         return status;
-    const std::wstring name = OverrideValueName(programFile);
     if (value) {
         status = RegSetValueExW(key, name.c_str(), 0, value->type, reinterpret_cast<const BYTE*>(value->data.data()),
                                 DWORD(value->data.size()));
@@ -24,6 +23,34 @@ LSTATUS SetValue(const std::wstring& programFile, const StoreSnapshot& value) {
     }
     const LSTATUS closed = RegCloseKey(key);
     return status != ERROR_SUCCESS ? status : closed;
+}
+
+StoreSnapshot GetValue(const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    StoredValue value;
+    LSTATUS status = ERROR_MORE_DATA;
+    // The value may grow between the two calls: then once more.
+    for (int tries = 0; tries < 4 && status == ERROR_MORE_DATA; ++tries) {
+        DWORD type = 0;
+        DWORD size = 0;
+        status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+        if (status != ERROR_SUCCESS)
+            break;
+        value.data.assign(size, '\0');
+        status = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data.data()), &size);
+        value.data.resize(size);
+        value.type = type;
+    }
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+std::wstring MarkValueName(const std::wstring& programFile) {
+    return MarkName<wchar_t>(OverrideValueName(programFile));
 }
 
 } // namespace
@@ -57,7 +84,7 @@ std::optional<std::string> ReadLocaleOverride(const std::wstring& programFile) {
 }
 
 LSTATUS WriteLocaleOverride(const std::wstring& programFile, const std::optional<std::string>& code) {
-    return SetValue(programFile, LocaleValueOf(code));
+    return SetValue(OverrideValueName(programFile), LocaleValueOf(code));
 }
 
 StoreSnapshot LocaleValueOf(const std::optional<std::string>& code) {
@@ -69,32 +96,19 @@ StoreSnapshot LocaleValueOf(const std::optional<std::string>& code) {
 }
 
 StoreSnapshot ReadLocaleValue(const std::wstring& programFile) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    const std::wstring name = OverrideValueName(programFile);
-    StoredValue value;
-    LSTATUS status = ERROR_MORE_DATA;
-    // The value may grow between the two calls: then once more.
-    for (int tries = 0; tries < 4 && status == ERROR_MORE_DATA; ++tries) {
-        DWORD type = 0;
-        DWORD size = 0;
-        status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
-        if (status != ERROR_SUCCESS)
-            break;
-        value.data.assign(size, '\0');
-        status = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data.data()), &size);
-        value.data.resize(size);
-        value.type = type;
-    }
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
+    return GetValue(OverrideValueName(programFile));
 }
 
 LSTATUS RestoreLocaleValue(const std::wstring& programFile, const StoreSnapshot& value) {
-    return SetValue(programFile, value);
+    return SetValue(OverrideValueName(programFile), value);
+}
+
+StoreSnapshot ReadSwitchMark(const std::wstring& programFile) {
+    return GetValue(MarkValueName(programFile));
+}
+
+LSTATUS WriteSwitchMark(const std::wstring& programFile, const StoreSnapshot& mark) {
+    return SetValue(MarkValueName(programFile), mark);
 }
 
 } // namespace lumivar::win32

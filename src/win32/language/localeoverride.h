@@ -42,4 +42,8 @@ StoreSnapshot LocaleValueOf(const std::optional<std::string>& code);
 // Puts a value read by ReadLocaleValue back as it was (removes it for none).
 [[nodiscard]] LSTATUS RestoreLocaleValue(const std::wstring& programFile, const StoreSnapshot& value);
 
+// The mark of the switch that wrote the value last (MarkName), as stored.
+StoreSnapshot ReadSwitchMark(const std::wstring& programFile);
+[[nodiscard]] LSTATUS WriteSwitchMark(const std::wstring& programFile, const StoreSnapshot& mark);
+
 } // namespace lumivar::win32

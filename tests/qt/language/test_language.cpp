@@ -628,6 +628,30 @@ private slots:
         QCOMPARE(ReadLocaleOverride(scene.setup.storeFile, scene.program), std::string("DEU"));
     }
 
+    // Two windows switch to English at once; the first one's new instance
+    // dies after the second's has come up: the first one's undo leaves the
+    // choice the second has confirmed.
+    void undoLeavesTheSameChoiceOfAnotherWindow() {
+        ButtonScene scene;
+        PutScript(scene.program, QByteArray(kMark) + "[ \"$(cat \"$0.mode\")\" = wait ] && exec sleep 60\n"
+                                                     "printf 'ready ENU\\n' >&\"$LUMIVAR_READY_FD\"; exec sleep 60\n");
+        LanguageSwitch first(scene.setup), second(scene.setup);
+        QSignalSpy firstDone{&first, &LanguageSwitch::finished}, secondDone{&second, &LanguageSwitch::finished};
+        PutFile(scene.program + ".mode", "wait");
+        first.start("English");
+        QTRY_VERIFY_WITH_TIMEOUT(scene.standIn() > 0, 10000);
+        const pid_t waiting = scene.standIn();
+        QVERIFY(QFile::remove(QFile::decodeName((scene.program + ".pid").c_str())));
+        PutFile(scene.program + ".mode", "ready");
+        second.start("English");
+        QVERIFY(secondDone.wait(20000));
+        QCOMPARE(secondDone[0][0].value<SwitchResult>().kind, SwitchResult::Kind::Done);
+        ::kill(waiting, SIGKILL);
+        QVERIFY(firstDone.wait(20000));
+        QCOMPARE(firstDone[0][0].value<SwitchResult>().kind, SwitchResult::Kind::Killed);
+        QCOMPARE(ReadLocaleOverride(scene.setup.storeFile, scene.program), std::string("ENU"));
+    }
+
     // The window closed while the new instance is stopped before its window:
     // the new instance is ended and reaped, the override put back, no box.
     void closingTheWindowDuringTheHandshake() {
