@@ -18,7 +18,9 @@ the first window is English. A program file replaced while it runs (an
 upgrade) is relaunched from the new file. Last, the faults through the real
 button: a config folder that cannot be made, the store's lock held by
 another process, a damaged module, a new instance that dies at start
-(DIEATSTART preloaded, armed once the first window is up), the old instance
+(DIEATSTART preloaded, armed once the first window is up), the module gone
+between the switch's check and the new instance's start (the new instance
+comes up German and is ended), the old instance
 ended by SIGTERM, SIGHUP or SIGINT while the new one hangs stopped (the new
 one must be ended and reaped, the store put back), a write-protected
 store file (run without the capability to override file modes), a missing
@@ -439,6 +441,33 @@ def faults(run, s):
     open(armed, "wb").close()
     run.expect_error_box(window, pid, shot("new-instance-dies"))
     s.check(run.store_bytes() == before, "new instance died: the store was not put back")
+    run.stop(pid)
+
+    # The English module gone after the switch checked it, before the new
+    # instance reads it: the new instance comes up German, so the switch is
+    # undone, the store put back, and the old instance's box says why (look
+    # at the shot).
+    hide = s.path("hide-armed")
+    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_HIDE": hide,
+                   "LUMIVAR_E2E_MODULE": module, "ASAN_OPTIONS": asan})
+    window, pid = run.new_window()
+    open(hide, "wb").close()
+    run.click_button(window)
+    box = e2e.wait_until(lambda: next((w for w in run.windows()
+                                       if w != window and run.pid_of(w) == pid), None))
+    if box is None:
+        e2e.fail("module gone meanwhile: no error box from the old instance")
+    time.sleep(0.5)
+    run.s.x("import", "-window", box, shot("new-instance-german"))
+    if subprocess.run(["xdotool", "windowactivate", "--sync", str(box), "key", "Return"],
+                      env=run.s.env, capture_output=True, timeout=e2e.WAIT_S).returncode:
+        run.xdo("key", "Return")
+    s.check(e2e.wait_until(lambda: run.windows() == [window]),
+            f"module gone meanwhile: windows {run.windows()}")
+    s.check(not os.path.exists(module), "module gone meanwhile: the module was not hidden")
+    s.check(run.store_bytes() == before, "module gone meanwhile: the store was not put back")
+    os.rename(module + ".hidden", module)
+    os.remove(hide)
     run.stop(pid)
 
     # The old instance ended by a signal while the new one hangs stopped
