@@ -222,6 +222,12 @@ void NewInstanceKilled(ButtonScene& scene) {
 void NewInstanceSaysOtherThings(ButtonScene& scene) {
     scene.failingStandIn("printf 'busy\\n' >&\"$LUMIVAR_READY_FD\"; kill -KILL $$");
 }
+// A value the program does not read itself (too long for an override) is
+// there before a switch that fails: it is put back as it was.
+void UnreadableValueBeforeAFailure(ButtonScene& scene) {
+    QVERIFY(!WriteLocaleValue(scene.setup.storeFile, scene.program, std::string("ENU\xff\n\"=x", 8)));
+    scene.failingStandIn("exit 1");
+}
 void EnglishUser(ButtonScene& scene) {
     scene.setup.abbreviation = "ENU";
 }
@@ -532,6 +538,8 @@ private slots:
                "Signal 11 (SIGSEGV)");
         AddRow("new instance says other things, dies", "Deutsch", Arrange(NewInstanceSaysOtherThings), "",
                "Signal 9 (SIGKILL)");
+        AddRow("unreadable value before, put back", "English", Arrange(UnreadableValueBeforeAFailure), "",
+               "Exit-Code 1");
         AddRow("new instance comes up German", "English", Arrange(NewInstanceComesUpGerman), "",
                "nicht in der gewählten Sprache (ENU)");
         AddRow("new instance never ready", "English", Arrange(NewInstanceNeverReady), "",
