@@ -29,8 +29,9 @@ using Translator = std::function<std::string(std::string_view context, std::stri
 inline constexpr std::string_view kSpeechContext = "Speech";
 
 // How long a window waits after the last change of the form before it asks
-// for the announcement (Speech::Changes): a pause in the user's typing.
-inline constexpr int kAnnouncementPauseMs = 1000;
+// Speech::Changes(): changed values are said once the user pauses, not at
+// every key.
+inline constexpr int kAnnouncePauseMs = 1000;
 
 // The German texts themselves.
 std::string Untranslated(std::string_view context, std::string_view german);

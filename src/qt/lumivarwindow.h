@@ -64,8 +64,8 @@ public:
     QString lastAnnouncement() const { return lastAnnouncement_; }
 
     // How long the window waits after the last change before it announces
-    // the changed values.
-    static constexpr int kAnnouncePauseMs = kAnnouncementPauseMs;
+    // the changed values (speech.h).
+    static constexpr int kAnnouncePauseMs = lumivar::kAnnouncePauseMs;
 
     // The language switch has finished: the button is enabled again, with
     // the focus when it had it, and the cursor is as before.

@@ -370,7 +370,7 @@ std::optional<std::wstring> Accessibility::DescriptionOf(HWND control) const {
 void Accessibility::FormChanged() {
     Describe(true);
     // Changed values are announced once the user pauses, not at every key.
-    SetTimer(window_, kPauseTimer, UINT(kAnnouncementPauseMs), PauseEnded);
+    SetTimer(window_, kPauseTimer, UINT(kAnnouncePauseMs), PauseEnded);
 }
 
 void Accessibility::Describe(bool raise) {

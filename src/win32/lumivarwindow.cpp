@@ -321,8 +321,8 @@ LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case kReadyMessage:
-        ReportReady(readyEvent_);
-        readyEvent_ = nullptr;
+        ReportReady(readyPipe_, readyLanguage_);
+        readyPipe_ = nullptr;
         return 0;
     case WM_CLOSE:
         // Closing while a switch waits ends the new instance and puts the

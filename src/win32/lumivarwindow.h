@@ -57,7 +57,10 @@ public:
     HMENU presetMenu();
 
     // The new instance that this one waits for tells it here when ready.
-    void ReportReadyWhenRunning(HANDLE readyEvent) { readyEvent_ = readyEvent; }
+    void ReportReadyWhenRunning(HANDLE readyPipe, std::string language) {
+        readyPipe_ = readyPipe;
+        readyLanguage_ = std::move(language);
+    }
 
     // What screen readers are told (accessibility.h).
     Accessibility& accessibility() { return *access_; }
@@ -107,7 +110,8 @@ private:
     HWND focus_ = nullptr;                      // the control that had the focus when the window was left
     bool writing_ = false;                      // the window itself is setting a box's text
     LanguageSwitch switch_;
-    HANDLE readyEvent_ = nullptr;
+    HANDLE readyPipe_ = nullptr;
+    std::string readyLanguage_;
     UINT dpi_ = 96;
     std::unique_ptr<Accessibility> access_;
 };
