@@ -124,6 +124,10 @@
         <translation>%1. The language setting could not be put back and applies at the next start: %2</translation>
     </message>
     <message>
+        <source>Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden</source>
+        <translation>The results could not be copied to the clipboard</translation>
+    </message>
+    <message>
         <source>kein Programm ist zum Öffnen von HTML-Dateien eingerichtet</source>
         <translation>no program is set up to open HTML files</translation>
     </message>

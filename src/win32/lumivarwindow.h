@@ -21,11 +21,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <windows.h>
 
 namespace lumivar::win32 {
+
+class Accessibility;
 
 inline constexpr wchar_t kWindowClass[] = L"TLumivarForm";
 // Posted to the window once its message loop runs.
@@ -58,6 +61,9 @@ public:
         readyPipe_ = readyPipe;
         readyLanguage_ = std::move(language);
     }
+
+    // What screen readers are told (accessibility.h).
+    Accessibility& accessibility() { return *access_; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -107,6 +113,7 @@ private:
     HANDLE readyPipe_ = nullptr;
     std::string readyLanguage_;
     UINT dpi_ = 96;
+    std::unique_ptr<Accessibility> access_;
 };
 
 // The error box: the text with the full-stop rule, captioned kAppTitle unless
