@@ -555,12 +555,6 @@ void LumivarWindow::ColorChanged(const TEdit& edit) {
     }
 }
 
-void LumivarWindow::FontChanged(const TEdit&) {
-    // The far limit switches between the window font and "Symbol" for its
-    // infinity sign. Its text is Unicode (U+221E), which the window font
-    // shows, so both names stand for the window font and nothing changes.
-}
-
 void LumivarWindow::BoldChanged(const TLabel& label) {
     QLabel* widget = labelOf(label);
     if (!widget)

@@ -81,7 +81,6 @@ private:
     // FormObserver: the form reports its changes while its logic runs.
     void TextChanged(const TEdit& edit) override;
     void ColorChanged(const TEdit& edit) override;
-    void FontChanged(const TEdit& edit) override;
     void BoldChanged(const TLabel& label) override;
 
     void buildControls();
