@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace lumivar;
@@ -711,6 +713,24 @@ private slots:
     // A dark desktop: a box the user typed into (the form's white) looks like
     // one never touched (the window colour); derived and no-solution boxes
     // keep green and red, in deep shades, with readable text.
+    // The colours are chosen by their contrast, with the sRGB curve tabled
+    // when the program is compiled: every channel value as the curve's own
+    // formula gives it, and the fixed ends of the scale.
+    void contrastFollowsTheSrgbCurve() {
+        for (int value = 0; value <= 255; ++value) {
+            const double s = value / 255.0;
+            const double linear = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            const double luminance = Luminance(QColor(value, value, value));
+            QVERIFY2(std::abs(luminance - linear) <= 1e-12 * std::max(linear, 1e-3),
+                     qPrintable(QString::number(value)));
+        }
+        QCOMPARE(Contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(Contrast(Qt::white, Qt::white), 1.0);
+        // #767676 is the darkest grey that still reads at 4.5 on white.
+        QVERIFY(Contrast(QColor(0x76, 0x76, 0x76), Qt::white) >= 4.5);
+        QVERIFY(Contrast(QColor(0x77, 0x77, 0x77), Qt::white) < 4.5);
+    }
+
     void darkDesktopHasNoWhiteBoxes() {
         const QPalette original = QApplication::palette();
         QApplication::setPalette(DarkPalette());
