@@ -7,6 +7,12 @@
 #include <QResource>
 #include <QString>
 
+// The built-in faces' resource (src/qt/CMakeLists.txt), registered where
+// they are needed (Q_INIT_RESOURCE works outside a namespace only).
+static void RegisterBuiltInFaces() {
+    Q_INIT_RESOURCE(lumivar_fonts);
+}
+
 namespace lumivar {
 
 namespace {
@@ -32,6 +38,7 @@ bool LoadWindowFont() {
     // load at start.
     if (QFontDatabase::hasFamily(QString::fromLatin1(kWindowFontFamily)))
         return true;
+    RegisterBuiltInFaces();
     bool all = true;
     for (const char* face : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"})
         all = AddBuiltInFace(face) && all;
