@@ -573,12 +573,6 @@ void LumivarWindow::ColorChanged(const TEdit& edit) {
         access_->FormChanged();
 }
 
-void LumivarWindow::FontChanged(const TEdit&) {
-    // The far limit switches between the window font and "Symbol" for its
-    // infinity sign. Its text is Unicode (U+221E), which the window's font
-    // shows, so both names stand for the window's font.
-}
-
 void LumivarWindow::BoldChanged(const TLabel& label) {
     const auto found = labels_.find(&label);
     if (found == labels_.end())

@@ -79,7 +79,6 @@ private:
     // FormObserver
     void TextChanged(const TEdit& edit) override;
     void ColorChanged(const TEdit& edit) override;
-    void FontChanged(const TEdit& edit) override;
     void BoldChanged(const TLabel& label) override;
 
     void OnCommand(WORD id, WORD code, HWND from);
