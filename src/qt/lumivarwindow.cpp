@@ -95,11 +95,8 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent) {
         button->setAccessibleName(button->text());
     // The two "Berechnen" buttons share their caption; a screen reader tells
     // them apart by what each one computes.
-    WidgetNamed<QPushButton>(this, "ButtonRechneDistanz")
-        ->setAccessibleDescription(tr("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
-    WidgetNamed<QPushButton>(this, "ButtonRechneVergr")
-        ->setAccessibleDescription(tr("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und "
-                                      "Bildgröße"));
+    for (const std::string_view name : {"ButtonRechneDistanz", "ButtonRechneVergr"})
+        WidgetNamed<QPushButton>(this, name)->setAccessibleDescription(ToQString(speech_.ButtonDescription(name)));
 
     bindControls();
     const std::pair<QPushButton*, TButton> buttons[] = {

@@ -257,19 +257,6 @@ std::string Translate(std::string_view context, std::string_view german) {
     return Narrow(context == kFormName ? WindowText(german) : MessageText(german));
 }
 
-// What a button does, where its caption does not tell it: the two
-// "Berechnen" buttons. "" for the others.
-std::wstring ButtonDescription(std::string_view button) {
-    if (button == "ButtonRechneDistanz")
-        return MessageText(
-            QT_TRANSLATE_NOOP("lumivar::LumivarWindow", "Berechnet die Entfernung aus Vergrößerung und Brennweite"));
-    if (button == "ButtonRechneVergr")
-        return MessageText(QT_TRANSLATE_NOOP(
-            "lumivar::LumivarWindow",
-            "Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße"));
-    return {};
-}
-
 bool PutOnClipboard(HWND owner, const std::wstring& text) {
     if (!OpenClipboard(owner))
         return false;
@@ -362,8 +349,8 @@ std::optional<std::wstring> Accessibility::DescriptionOf(HWND control) const {
         return std::nullopt;
     if (const TEdit* edit = form_.FindEdit(found->second))
         return Widen(speech_.StateOf(*edit));
-    if (std::wstring description = ButtonDescription(found->second); !description.empty())
-        return description;
+    if (std::string description = speech_.ButtonDescription(found->second); !description.empty())
+        return Widen(description);
     return std::nullopt;
 }
 
