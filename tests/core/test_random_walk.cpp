@@ -70,7 +70,7 @@ TEST(RandomWalk, HugeFocalLengthFaultsCleanly) {
     Action focalLength{Action::Type, "EditBrennweite", std::string(160, '5'), 1};
     for (const Action& action : {preset, fNumber, focalLength})
         ASSERT_TRUE(walker.Run(action)) << walker.Failure();
-    EXPECT_EQ(walker.FaultEvents(), 1u);
+    EXPECT_EQ(walker.FaultEvents(), 1U);
 }
 
 TEST(RandomWalk, FormattedNumberTexts) {

@@ -234,7 +234,7 @@ private:
 
     // The user answers the box once it is up: active, with the focus on its
     // OK button.
-    void dismiss(QPointer<QMessageBox> box, int way, int attempt = 0) {
+    void dismiss(const QPointer<QMessageBox>& box, int way, int attempt = 0) {
         if (!box || !box->isVisible())
             return;
         QAbstractButton* ok = box->button(QMessageBox::Ok);
