@@ -92,6 +92,14 @@
         <translation>the path is too long</translation>
     </message>
     <message>
+        <source>Eine Nachricht an das Fenster ging verloren: GetMessageW: %1</source>
+        <translation>A message to the window was lost: GetMessageW: %1</translation>
+    </message>
+    <message>
+        <source>Das Fenster erhält keine Nachrichten mehr und wird geschlossen: GetMessageW: %1</source>
+        <translation>The window receives no more messages and is closed: GetMessageW: %1</translation>
+    </message>
+    <message>
         <source>Die Spracheinstellung konnte nicht zurückgesetzt werden: %1: %2</source>
         <translation>The language setting could not be put back: %1: %2</translation>
     </message>

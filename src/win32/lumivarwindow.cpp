@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include <cwchar>
 #include <cwctype>
 #include <set>
 #include <stdexcept>
 #include <utility>
 #include <windowsx.h>
+
+// Marks a text for Qt Linguist, which keeps the English translations of both
+// windows in one source (i18n/lumivar_en.ts); the text itself is the German.
+#define QT_TRANSLATE_NOOP(context, text) text
 
 namespace lumivar::win32 {
 namespace {
@@ -23,6 +28,8 @@ constexpr int kPresetBase = 1000; // + the entry's place in the preset menu
 constexpr UINT_PTR kSwitchTimer = 1;
 constexpr UINT kSwitchPollMs = 50;
 constexpr wchar_t kFontFace[] = L"Liberation Sans";
+// Failures of GetMessageW in a row after which the loop gives up.
+constexpr int kMaxMessageFailures = 10;
 
 // The box colours, as the Linux window paints them on a light desktop.
 constexpr COLORREF kComputed = RGB(170, 255, 170);
@@ -80,6 +87,26 @@ void CopyToClipboard(HWND owner, const std::wstring& text) {
     CloseClipboard();
 }
 
+// The system's words for an error, with its number.
+std::wstring SystemErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = length ? std::wstring(text, length) : std::wstring();
+    if (text)
+        LocalFree(text);
+    while (!reason.empty() && (std::iswspace(reason.back()) || reason.back() == L'.'))
+        reason.pop_back();
+    return (reason.empty() ? std::wstring() : reason + L" ") + L"(" + std::to_wstring(code) + L")";
+}
+
+std::wstring Hex(DWORD value) {
+    wchar_t text[16] = {};
+    swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(value));
+    return text;
+}
+
 } // namespace
 
 namespace {
@@ -100,6 +127,42 @@ ErrorPresenter SetErrorPresenter(ErrorPresenter presenter) {
     if (!presenter)
         presenter = ShowMessageBox;
     return std::exchange(Presenter(), std::move(presenter));
+}
+
+void RunMessageLoop(LumivarWindow& window) {
+    MSG message;
+    int failures = 0;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0)
+            return;
+        // -1 is the documented failure; Wine also returns the status of a
+        // fault (0xC0000005) there, which is no message either.
+        if (got < 0) {
+            const DWORD error = GetLastError();
+            const std::wstring reason = error ? SystemErrorText(error) : Hex(DWORD(got));
+            if (!window.hwnd())
+                return;
+            if (++failures < kMaxMessageFailures) {
+                ShowErrorBox(window.hwnd(),
+                             Format(MessageText(QT_TRANSLATE_NOOP(
+                                        "Lumivar", "Eine Nachricht an das Fenster ging verloren: GetMessageW: %1")),
+                                    {reason}));
+                continue;
+            }
+            ShowErrorBox(window.hwnd(),
+                         Format(MessageText(QT_TRANSLATE_NOOP(
+                                    "Lumivar", "Das Fenster erhält keine Nachrichten mehr und wird geschlossen: "
+                                               "GetMessageW: %1")),
+                                {reason}));
+            return;
+        }
+        failures = 0;
+        if (window.hwnd() && window.PreTranslate(message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption) {
@@ -464,6 +527,15 @@ LRESULT LumivarWindow::HandleBox(HWND box, UINT message, WPARAM wParam, LPARAM l
     case WM_CHAR:
         if (wParam == 0x01) // Ctrl+A, taken on key down
             return 0;
+        break;
+    case WM_SETTEXT:
+        // A text from outside (another program, accessibility) longer than
+        // the box takes from the keyboard is refused; the box keeps its text.
+        if (!writing_ && lParam) {
+            const auto limit = std::size_t(SendMessageW(box, EM_GETLIMITTEXT, 0, 0));
+            if (wcsnlen(reinterpret_cast<const wchar_t*>(lParam), limit + 1) > limit)
+                return FALSE;
+        }
         break;
     case WM_CONTEXTMENU:
         if (imageSize) {

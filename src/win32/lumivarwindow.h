@@ -103,6 +103,13 @@ private:
     UINT dpi_ = 96;
 };
 
+// Runs the thread's message loop until the window has gone. A message the
+// system fails to hand over (GetMessageW returning -1 or, under Wine, the
+// status of a fault, as for a text of megabytes sent from another process) is reported in the error
+// box and the loop goes on; only when the system keeps failing does the
+// loop give up, and says so.
+void RunMessageLoop(LumivarWindow& window);
+
 // The error box: the text with the full-stop rule, caption "Lumivar", the
 // error icon and one OK button, modal to the window.
 void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = L"Lumivar");

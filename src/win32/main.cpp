@@ -47,13 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         UpdateWindow(window.hwnd());
         window.ReportReadyWhenRunning(std::exchange(ready, nullptr));
         PostMessageW(window.hwnd(), kReadyMessage, 0, 0);
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (window.hwnd() && window.PreTranslate(message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        RunMessageLoop(window);
     } catch (const std::exception& exception) {
         ShowErrorBox(nullptr, lumivar::win32::Widen(exception.what()));
     }

@@ -9,12 +9,15 @@
 #include "language/languageswitch.h"
 #include "language/localeoverride.h"
 #include "lumivarwindow.h"
+#include "moduleimage.h"
 #include "testknowledge.h"
 #include "text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <sddl.h>
 #include <string>
@@ -191,6 +194,25 @@ TEST_F(Window, BoxesShowWhatTheFormHolds) {
     EXPECT_EQ(window_->form().EditBlende.Text(), "8\xEF\xBF\xBD");
 }
 
+// Another program's text of a megabyte is refused, the box and its results
+// kept; a text as long as the box takes from the keyboard is taken.
+TEST_F(Window, OverlongTextFromOutsideIsRefused) {
+    Type("EditBrennweite", L"50");
+    Type("EditBildGroesse", L"36");
+    const std::wstring angle = TextOf(box("EditBildwinkel"));
+    const std::wstring megabyte(std::size_t(1) << 20, L'9');
+    EXPECT_FALSE(SendMessageW(box("EditBrennweite"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(megabyte.c_str())));
+    Pump();
+    EXPECT_EQ(TextOf(box("EditBrennweite")), L"50");
+    EXPECT_EQ(TextOf(box("EditBildwinkel")), angle);
+    const auto limit = std::size_t(SendMessageW(box("EditBlende"), EM_GETLIMITTEXT, 0, 0));
+    const std::wstring longest(limit, L'1');
+    EXPECT_TRUE(SendMessageW(box("EditBlende"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longest.c_str())));
+    Pump();
+    EXPECT_EQ(std::size_t(GetWindowTextLengthW(box("EditBlende"))), limit);
+    EXPECT_EQ(window_->form().EditBlende.Text().size(), limit);
+}
+
 TEST_F(Window, PresetMenuWritesTheSensorSize) {
     HMENU menu = window_->presetMenu();
     ASSERT_EQ(GetMenuItemCount(menu), 8);
@@ -306,6 +328,109 @@ TEST_F(LanguageModules, DamagedModulesAreSkipped) {
     // The next code still finds its module.
     Put("lumivar.EN", LUMIVAR_TEST_ENU);
     EXPECT_EQ(Chosen("ENU", "ENU"), L"lumivar.EN");
+}
+
+std::string FileBytes(const wchar_t* path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A module cut anywhere in its texts, as at the places where the resource
+// directory survives and the texts do not, is refused: German, no crash. Cut
+// after them (in its version), it still has all it needs.
+TEST_F(LanguageModules, TruncatedModuleIsRefused) {
+    const std::string module = FileBytes(LUMIVAR_TEST_ENU);
+    ASSERT_GT(module.size(), 4096u);
+    std::size_t textsEnd = 0;
+    for (const wchar_t* catalogue : {LUMIVAR_TEST_FORM_CATALOGUE, LUMIVAR_TEST_MESSAGE_CATALOGUE}) {
+        const std::string texts = FileBytes(catalogue);
+        const std::size_t at = module.find(texts);
+        ASSERT_NE(at, std::string::npos);
+        textsEnd = std::max(textsEnd, at + texts.size());
+    }
+    std::vector<std::size_t> cuts = {0, 2, 64, 1024, 2816, 2817, 3000, 4095, 4096, module.size() - 1};
+    for (std::size_t cut = 0; cut < module.size(); cut += 509)
+        cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        PutBytes("lumivar.ENU", module.substr(0, cut));
+        const bool whole = cut >= textsEnd;
+        EXPECT_EQ(Chosen("ENU", "ENU"), whole ? L"lumivar.ENU" : L"") << "cut at " << cut;
+        EXPECT_EQ(WindowText("Berechnen"), whole ? L"Calculate" : L"Berechnen") << "cut at " << cut;
+    }
+    PutBytes("lumivar.ENU", module);
+    EXPECT_EQ(Chosen("ENU", "ENU"), L"lumivar.ENU");
+}
+
+// A module with the real texts, one of them tampered with: refused unless
+// every caption shows something and the language button leads back.
+TEST_F(LanguageModules, TamperedTextsAreRefused) {
+    const std::string form = FileBytes(LUMIVAR_TEST_FORM_CATALOGUE);
+    const std::string messages = FileBytes(LUMIVAR_TEST_MESSAGE_CATALOGUE);
+    std::string emptied; // every translation empty
+    for (std::size_t start = 0; start < form.size();) {
+        const std::size_t end = form.find('\n', start);
+        emptied += form.substr(start, form.find('\t', start) - start) + "\t\n";
+        start = end == std::string::npos ? form.size() : end + 1;
+    }
+    struct Case {
+        const char* what;
+        std::string form, messages;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"as built", form, messages, true},
+        {"a long message", form,
+         Replaced(messages, "\tFloating point overflow", "\tFloating point overflow" + std::string(1500, '!')), true},
+        {"the language button reads English", Replaced(form, "English\tDeutsch", "English\tEnglish"), messages, false},
+        {"an empty caption", Replaced(form, "Berechnen\tCalculate", "Berechnen\t"), messages, false},
+        {"a blank caption", Replaced(form, "Berechnen\tCalculate", "Berechnen\t  "), messages, false},
+        {"an empty preset", Replaced(form, "Breite (6,16mm)\tWidth (6.16mm)", "Breite (6,16mm)\t"), messages, false},
+        {"every caption empty", emptied, messages, false},
+        {"a fault text of 950 KB", form,
+         Replaced(messages, "\tFloating point overflow", "\t" + std::string(950 * 1024, 'x')), false},
+    };
+    for (const Case& c : cases) {
+        PutBytes("lumivar.ENU", test::BuildModule({{"TLUMIVARFORM", c.form}, {"MESSAGES", c.messages}}).file);
+        EXPECT_EQ(Chosen("ENU", "DEU"), c.taken ? L"lumivar.ENU" : L"") << c.what;
+    }
+}
+
+// Past MAX_PATH the module is found, and a switch gets as far as starting
+// the (missing) program file, with the system's reason in its message.
+TEST_F(LanguageModules, ModuleOnAPathPastMaxPathIsFound) {
+    std::wstring folder = L"\\\\?\\" + folder_.wstring();
+    std::vector<std::wstring> made;
+    for (const wchar_t part : {L'a', L'b', L'c'}) {
+        folder += L"\\" + std::wstring(90, part);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        made.push_back(folder);
+    }
+    const std::wstring module = folder + L"\\lumivar.ENU";
+    ASSERT_TRUE(CopyFileW(LUMIVAR_TEST_ENU, module.c_str(), FALSE));
+    const std::wstring program = folder.substr(4) + L"\\lumivar.exe";
+    ASSERT_GT(program.size(), std::size_t(MAX_PATH));
+    EXPECT_EQ(InstallLanguageResources(program, "ENU", "DEU"), module.substr(4));
+    EXPECT_EQ(WindowText("Berechnen"), L"Calculate");
+
+    InstallLanguageResources(L"", "", "");
+    LanguageSwitch languageSwitch;
+    languageSwitch.programFile = program;
+    languageSwitch.abbreviation = "DEU";
+    const auto failure = languageSwitch.Start(L"English");
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->starts_with(L"Das Programm konnte nicht neu gestartet werden: " + program + L": "))
+        << Narrow(*failure);
+    EXPECT_EQ(ReadLocaleOverride(program), std::nullopt);
+
+    DeleteFileW(module.c_str());
+    for (auto at = made.rbegin(); at != made.rend(); ++at)
+        RemoveDirectoryW(at->c_str());
 }
 
 // The setting cannot be stored: the error box says what and where, and
