@@ -87,6 +87,17 @@ void CopyToClipboard(HWND owner, const std::wstring& text) {
     CloseClipboard();
 }
 
+// "&" doubled: the text shown as it is where "&" marks an access key.
+std::wstring EscapedPrefixes(const std::wstring& text) {
+    std::wstring escaped;
+    for (const wchar_t c : text) {
+        if (c == L'&')
+            escaped += L'&';
+        escaped += c;
+    }
+    return escaped;
+}
+
 // The system's words for an error, with its number.
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* text = nullptr;
@@ -195,7 +206,6 @@ LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
     dpi_ = GetDpiForWindow(hwnd_);
     if (dpi_ == 0)
         dpi_ = 96;
-    MakeFonts(dpi_);
     CreateControls();
     Layout(dpi_);
     brushes_[0] = CreateSolidBrush(kComputed);
@@ -225,16 +235,35 @@ HWND LumivarWindow::control(std::string_view name) const {
 
 // --- Building the window ----------------------------------------------------------
 
-void LumivarWindow::MakeFonts(UINT dpi) {
+void LumivarWindow::MakeFonts(int height) {
     for (HFONT* font : {&font_, &bold_})
         if (*font)
             DeleteObject(*font);
-    const auto make = [dpi](int weight) {
-        return CreateFontW(-Scale(kFontHeight, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace);
+    const auto make = [height](int weight) {
+        return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace);
     };
     font_ = make(FW_NORMAL);
-    bold_ = make(FW_BOLD);
+    bold_ = make(FW_BOLD); // what a bold label says it is; drawn by DrawLabel
+}
+
+// The window font at a dots-per-inch value: its height scaled from 11
+// pixels, less where a caption would not fit beside its box at that height
+// (glyphs do not grow exactly with the height: at 144 dots per inch
+// "Objektgröße [mm]" is 5 pixels wider than 1.5 times its width at 96).
+void LumivarWindow::FitFonts(UINT dpi) {
+    const int height = Scale(kFontHeight, dpi);
+    for (int h = height; h > 0; --h) {
+        MakeFonts(h);
+        if (h <= height * 3 / 4)
+            return;
+        bool fit = true;
+        for (const ControlLayout& c : FormLayout())
+            if (c.kind == ControlKind::Label)
+                fit = fit && LabelWidth(control(c.name), dpi) <= LabelSpace(c, dpi);
+        if (fit)
+            return;
+    }
 }
 
 void LumivarWindow::CreateControls() {
@@ -246,7 +275,8 @@ void LumivarWindow::CreateControls() {
         DWORD exStyle = 0;
         switch (c.kind) {
         case ControlKind::Label:
-            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+            // The labels the form makes bold are drawn by the window.
+            style |= form_.FindLabel(c.name) ? SS_OWNERDRAW : SS_LEFTNOWORDWRAP | SS_NOPREFIX;
             break;
         case ControlKind::Edit:
             windowClass = L"EDIT";
@@ -258,7 +288,10 @@ void LumivarWindow::CreateControls() {
             style |= BS_PUSHBUTTON | WS_TABSTOP;
             break;
         }
-        const std::wstring caption = c.caption.empty() ? std::wstring() : WindowText(c.caption);
+        std::wstring caption = c.caption.empty() ? std::wstring() : WindowText(c.caption);
+        // A button's text is shown as it is: "&" is no access key.
+        if (c.kind == ControlKind::Button)
+            caption = EscapedPrefixes(caption);
         HWND control = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, Scale(c.left, dpi_),
                                        Scale(c.top, dpi_), Scale(c.width, dpi_), Scale(c.height, dpi_), hwnd_,
                                        reinterpret_cast<HMENU>(INT_PTR(kControlBase + int(i))), instance_, nullptr);
@@ -282,23 +315,82 @@ void LumivarWindow::CreateControls() {
     }
 }
 
-void LumivarWindow::SizeLabel(HWND label) {
-    // Measured as the label draws its text.
+// A label's width in the window font: its text, the last glyph's overhang,
+// which the measure leaves out, and for a label that can be bold the
+// stroke the bold adds.
+int LumivarWindow::LabelWidth(HWND label, UINT dpi) const {
     const std::wstring text = TextOf(label);
     HDC dc = GetDC(label);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    const HGDIOBJ old = SelectObject(dc, font_);
     RECT size{};
     DrawTextW(dc, text.c_str(), int(text.size()), &size, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    ABC last{};
+    const int overhang = !text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last) ? -last.abcC : 0;
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    // A pixel more for the last glyph's overhang, which the measure leaves out.
-    SetWindowPos(label, nullptr, 0, 0, size.right + Scale(1, dpi_), size.bottom,
+    const bool boldable = (GetWindowLongW(label, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
+    return size.right + std::max(overhang, 0) + (boldable ? BoldStroke(dpi) : 0);
+}
+
+// The room a label has: up to the next control on its row, or the client
+// area's edge.
+int LumivarWindow::LabelSpace(const ControlLayout& label, UINT dpi) {
+    int right = kClientWidth;
+    for (const ControlLayout& c : FormLayout())
+        if (c.left > label.left && c.top < label.top + label.height && label.top < c.top + c.height)
+            right = std::min(right, c.left);
+    return Scale(right, dpi) - Scale(label.left, dpi);
+}
+
+int LumivarWindow::BoldStroke(UINT dpi) {
+    return std::max(1, int(dpi) / 144);
+}
+
+void LumivarWindow::SizeLabel(HWND label) {
+    RECT size{};
+    HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, font_);
+    DrawTextW(dc, L"X", 1, &size, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    // A pixel more where there is room: the label draws its text a little
+    // further right than the measure says, and must not lose the last glyph.
+    int space = Scale(kClientWidth, dpi_);
+    for (const ControlLayout& c : FormLayout())
+        if (control(c.name) == label)
+            space = LabelSpace(c, dpi_);
+    SetWindowPos(label, nullptr, 0, 0, std::min(LabelWidth(label, dpi_) + Scale(1, dpi_), space), size.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A bold label, in any renderer: the window font's text drawn twice, the
+// second time BoldStroke() pixels to the right, so every vertical stroke is
+// that much wider. The bold face at the window's size is hardly heavier
+// under Wine's grayscale smoothing (its gasp table asks for smoothing where
+// the regular face's asks for none), and ClearType thins both alike.
+void LumivarWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
+    const std::wstring text = TextOf(item.hwndItem);
+    HDC dc = item.hDC;
+    FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const HGDIOBJ old = SelectObject(dc, font_);
+    RECT at = item.rcItem;
+    const UINT format = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
+    DrawTextW(dc, text.c_str(), int(text.size()), &at, format);
+    const bool bold = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)) == bold_;
+    if (bold) {
+        OffsetRect(&at, BoldStroke(dpi_), 0);
+        DrawTextW(dc, text.c_str(), int(text.size()), &at, format);
+    }
+    SelectObject(dc, old);
 }
 
 // Places every control at the description's position scaled from 96 dots per
 // inch, and the client area at 530 x 239 scaled the same.
 void LumivarWindow::Layout(UINT dpi) {
+    dpi_ = dpi;
+    FitFonts(dpi);
     for (const ControlLayout& c : FormLayout()) {
         HWND control = this->control(c.name);
         bool bold = false;
@@ -344,6 +436,13 @@ LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType != ODT_STATIC)
+            break;
+        DrawLabel(*item);
+        return TRUE;
+    }
     case WM_TIMER:
         if (wParam == kSwitchTimer)
             PollLanguageSwitch();
@@ -356,7 +455,6 @@ LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
-        MakeFonts(dpi_);
         Layout(dpi_);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,

@@ -62,8 +62,13 @@ private:
 
     void CreateControls();
     void Layout(UINT dpi);
-    void MakeFonts(UINT dpi);
+    void MakeFonts(int height);
+    void FitFonts(UINT dpi);
+    int LabelWidth(HWND label, UINT dpi) const;
+    static int LabelSpace(const ControlLayout& label, UINT dpi);
+    static int BoldStroke(UINT dpi);
     void SizeLabel(HWND label);
+    void DrawLabel(const DRAWITEMSTRUCT& item);
 
     // FormObserver
     void TextChanged(const TEdit& edit) override;

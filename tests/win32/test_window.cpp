@@ -14,6 +14,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -123,6 +124,123 @@ TEST_F(Window, ControlsSitWhereDescribedAt96Dpi) {
               L"KB: 24mm * 36mm,   APS: 15,8mm * 23,6mm,   1/1,7\": 5,7mm * 7,6mm,   1/1,8\": 5,32mm * 7,18mm");
     EXPECT_EQ(TextOf(box("LabelFaktor")), L"Vergrößerung");
     EXPECT_EQ(TextOf(box("ButtonLanguage")), L"English");
+}
+
+int Scaled(int value, UINT dpi) {
+    return MulDiv(value, int(dpi), 96);
+}
+
+// The ink of a control as it shows on the screen: how much darker than the
+// window's face colour its pixels are, summed.
+double Ink(HWND control) {
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(control, &client);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(control);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto luminance = [](unsigned r, unsigned g, unsigned b) { return (299 * r + 587 * g + 114 * b) / 1000.0; };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const double background = luminance(GetRValue(face), GetGValue(face), GetBValue(face));
+    double ink = 0;
+    const auto* pixel = static_cast<const std::uint8_t*>(bits);
+    for (LONG i = 0; i < client.right * client.bottom; ++i, pixel += 4)
+        ink += std::max(0.0, background - luminance(pixel[2], pixel[1], pixel[0])) / 255.0;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    return ink;
+}
+
+// The window at other dots-per-inch values, as a move to another monitor
+// tells it: every control inside the scaled client area, no two
+// overlapping, in both languages.
+TEST_F(Window, LayoutHoldsAtEveryDpi) {
+    for (const bool english : {false, true}) {
+        if (english) {
+            window_.reset();
+            const std::wstring program = std::filesystem::path(LUMIVAR_TEST_ENU).replace_extension(".exe").wstring();
+            ASSERT_FALSE(InstallLanguageResources(program, "ENU", "DEU").empty());
+            window_ = std::make_unique<LumivarWindow>(GetModuleHandleW(nullptr));
+            ShowWindow(window_->hwnd(), SW_SHOWNORMAL);
+            Pump();
+        }
+        for (const UINT dpi : {120u, 144u, 168u, 192u, 240u, 96u}) {
+            RECT suggested{0, 0, Scaled(600, dpi), Scaled(300, dpi)};
+            SendMessageW(window_->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            Pump();
+            const std::string at = (english ? "English at " : "German at ") + std::to_string(dpi);
+            // The client area the window asks for (the frame around it is the
+            // system's, here still the one of the real monitor).
+            const RECT client{0, 0, Scaled(known::kWidth, dpi), Scaled(known::kHeight, dpi)};
+            const auto layout = FormLayout();
+            for (std::size_t i = 0; i < layout.size(); ++i) {
+                const RECT a = ClientRect(layout[i].name);
+                EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= client.right && a.bottom <= client.bottom)
+                    << layout[i].name << " " << at;
+                if (layout[i].kind != ControlKind::Label) {
+                    EXPECT_EQ(a.right - a.left, Scaled(layout[i].width, dpi)) << layout[i].name << " " << at;
+                } else {
+                    // Room for the whole caption in the label's font.
+                    const std::wstring text = TextOf(box(layout[i].name));
+                    HDC dc = GetDC(box(layout[i].name));
+                    const HGDIOBJ old =
+                        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box(layout[i].name), WM_GETFONT, 0, 0)));
+                    SIZE extent{};
+                    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+                    SelectObject(dc, old);
+                    ReleaseDC(box(layout[i].name), dc);
+                    EXPECT_GE(a.right - a.left, extent.cx) << layout[i].name << " " << at;
+                }
+                for (std::size_t j = i + 1; j < layout.size(); ++j) {
+                    const RECT b = ClientRect(layout[j].name);
+                    RECT both{};
+                    EXPECT_FALSE(IntersectRect(&both, &a, &b))
+                        << layout[i].name << " and " << layout[j].name << " " << at;
+                }
+            }
+        }
+    }
+}
+
+// The label of the one of distance and factor derived last is bold, and
+// visibly so: at least 1.3 times the ink of the same caption plain (where a
+// bold starts to read as bold), at 96 and 144 dots per inch, in German and
+// English.
+TEST_F(Window, BoldLabelIsVisiblyHeavier) {
+    for (const bool english : {false, true}) {
+        for (const UINT dpi : {96u, 144u}) {
+            window_.reset();
+            const std::wstring program = std::filesystem::path(LUMIVAR_TEST_ENU).replace_extension(".exe").wstring();
+            InstallLanguageResources(english ? program : L"", "ENU", "DEU");
+            window_ = std::make_unique<LumivarWindow>(GetModuleHandleW(nullptr));
+            ShowWindow(window_->hwnd(), SW_SHOWNORMAL);
+            RECT suggested{0, 0, Scaled(600, dpi), Scaled(300, dpi)};
+            SendMessageW(window_->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            Pump();
+            const std::string at = (english ? "English at " : "German at ") + std::to_string(dpi);
+            const double plainFactor = Ink(box("LabelFaktor"));
+            const double plainDistance = Ink(box("LabelDistanz"));
+            ASSERT_GT(plainFactor, 10) << at; // the caption is there
+            Type("EditBrennweite", L"50");
+            Type("EditBildGroesse", L"36");
+            Type("EditDistanz", L"5"); // the factor is derived
+            ASSERT_EQ(Weight("LabelFaktor"), FW_BOLD) << at;
+            EXPECT_GE(Ink(box("LabelFaktor")) / plainFactor, 1.3) << at;
+            EXPECT_NEAR(Ink(box("LabelDistanz")) / plainDistance, 1.0, 0.01) << at;
+            Type("EditVergrFaktor", L"10"); // now the distance
+            ASSERT_EQ(Weight("LabelDistanz"), FW_BOLD) << at;
+            EXPECT_GE(Ink(box("LabelDistanz")) / plainDistance, 1.3) << at;
+            EXPECT_NEAR(Ink(box("LabelFaktor")) / plainFactor, 1.0, 0.01) << at;
+        }
+    }
 }
 
 TEST_F(Window, TabVisitsInputsAndButtonsOnly) {
@@ -399,6 +517,18 @@ TEST_F(LanguageModules, TamperedTextsAreRefused) {
         PutBytes("lumivar.ENU", test::BuildModule({{"TLUMIVARFORM", c.form}, {"MESSAGES", c.messages}}).file);
         EXPECT_EQ(Chosen("ENU", "DEU"), c.taken ? L"lumivar.ENU" : L"") << c.what;
     }
+}
+
+// A module's "&" on a button is shown, not taken as an access key, as on
+// the labels.
+TEST_F(LanguageModules, ButtonsShowAnAmpersandAsItIs) {
+    const std::string form = Replaced(FileBytes(LUMIVAR_TEST_FORM_CATALOGUE), "Neustart\tClear", "Neustart\tC&lear");
+    PutBytes("lumivar.ENU",
+             test::BuildModule({{"TLUMIVARFORM", form}, {"MESSAGES", FileBytes(LUMIVAR_TEST_MESSAGE_CATALOGUE)}}).file);
+    ASSERT_EQ(Chosen("ENU", "DEU"), L"lumivar.ENU");
+    const LumivarWindow window(GetModuleHandleW(nullptr));
+    EXPECT_EQ(TextOf(window.control("ButtonNeustart")), L"C&&lear");
+    EXPECT_EQ(TextOf(window.control("Label4")), L"Object size [mm]");
 }
 
 // Past MAX_PATH the module is found, and a switch gets as far as starting
