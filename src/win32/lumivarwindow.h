@@ -51,6 +51,10 @@ public:
     // first time it is needed; every entry has an access key.
     HMENU presetMenu();
 
+    // The language button's switch (the tests point it at a program of
+    // their own).
+    LanguageSwitch& languageSwitch() { return switch_; }
+
     // The new instance that this one waits for tells it here when ready.
     void ReportReadyWhenRunning(HANDLE readyEvent) { readyEvent_ = readyEvent; }
 

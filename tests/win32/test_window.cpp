@@ -14,12 +14,14 @@
 #include "text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <psapi.h>
 #include <sddl.h>
 #include <string>
 #include <vector>
@@ -386,6 +388,128 @@ TEST_F(Window, KeyboardSelectsAndCopies) {
     CloseClipboard();
     EXPECT_EQ(copied, TextOf(angle));
     EXPECT_EQ(copied, L"39.60");
+}
+
+// --- The language button's switch, from the window -------------------------------
+
+// Runs the window's messages until `done` or the deadline.
+template <class Done> bool PumpUntil(Done done, int seconds) {
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(seconds) * 1000;
+    while (!done()) {
+        if (GetTickCount64() > deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// Whether a process runs from that program file.
+bool Running(const std::wstring& programFile) {
+    DWORD ids[4096] = {};
+    DWORD bytes = 0;
+    if (!EnumProcesses(ids, sizeof(ids), &bytes))
+        return false;
+    for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, ids[i]);
+        if (!process)
+            continue;
+        wchar_t image[MAX_PATH * 2] = {};
+        DWORD size = MAX_PATH * 2;
+        const bool same = QueryFullProcessImageNameW(process, 0, image, &size) &&
+                          CompareStringOrdinal(image, -1, programFile.c_str(), -1, TRUE) == CSTR_EQUAL &&
+                          WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        CloseHandle(process);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// The window's switch pointed at a folder of the test's: lumivar.exe there
+// is a program that never gets ready, lumivar.ENU beside it.
+class SwitchingWindow : public Window {
+protected:
+    void SetUp() override {
+        Window::SetUp();
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::filesystem::path(temp) / ("lumivar-switch-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(folder_);
+        program_ = (folder_ / "lumivar.exe").wstring();
+        std::filesystem::copy_file(LUMIVAR_TEST_NEVER_READY, program_,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(LUMIVAR_TEST_ENU, folder_ / "lumivar.ENU",
+                                   std::filesystem::copy_options::overwrite_existing);
+        LanguageSwitch& languageSwitch = window_->languageSwitch();
+        languageSwitch.programFile = program_;
+        languageSwitch.abbreviation = "DEU";
+        (void)WriteLocaleOverride(program_, std::nullopt);
+    }
+    void TearDown() override {
+        Window::TearDown();
+        (void)WriteLocaleOverride(program_, std::nullopt);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    void PressLanguageButton() {
+        SendMessageW(box("ButtonLanguage"), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    std::filesystem::path folder_;
+    std::wstring program_;
+};
+
+// The new instance does not get ready in time: it is ended, the setting put
+// back, the error box says how long it waited, the window keeps its values.
+TEST_F(SwitchingWindow, ReadyLimitEndsTheNewInstanceAndPutsTheSettingBack) {
+    window_->languageSwitch().readyTimeout = std::chrono::seconds(1);
+    Type("EditBrennweite", L"50");
+    PressLanguageButton();
+    ASSERT_TRUE(window_->languageSwitch().running());
+    EXPECT_EQ(ReadLocaleOverride(program_), "ENU");
+    EXPECT_FALSE(IsWindowEnabled(box("ButtonLanguage")));
+    ASSERT_TRUE(PumpUntil([this] { return !errors_.empty(); }, 60));
+    EXPECT_EQ(errors_,
+              std::vector<std::wstring>{L"Lumivar: Das Programm konnte nicht neu gestartet werden: " + program_ +
+                                        L": die neue Instanz zeigte nach 1 Sekunden noch kein Fenster und "
+                                        L"wurde beendet."});
+    EXPECT_FALSE(Running(program_));
+    EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
+    EXPECT_TRUE(IsWindowEnabled(box("ButtonLanguage")));
+    EXPECT_EQ(TextOf(box("EditBrennweite")), L"50");
+}
+
+// Closing the window while the switch waits ends the new instance and puts
+// the setting back, without a box.
+TEST_F(SwitchingWindow, ClosingWhileTheSwitchWaitsEndsTheNewInstance) {
+    PressLanguageButton();
+    ASSERT_TRUE(window_->languageSwitch().running());
+    ASSERT_TRUE(PumpUntil([this] { return Running(program_); }, 60));
+    EXPECT_EQ(ReadLocaleOverride(program_), "ENU");
+    SendMessageW(window_->hwnd(), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(window_->hwnd(), nullptr);
+    EXPECT_FALSE(Running(program_));
+    EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
+    EXPECT_TRUE(errors_.empty()) << Narrow(errors_.front());
+}
+
+// A truncated English module met on the button: the error box names it, the
+// window and its values stay, nothing is stored or started.
+TEST_F(SwitchingWindow, TruncatedModuleOnEnglishKeepsTheWindow) {
+    const std::wstring module = (folder_ / "lumivar.ENU").wstring();
+    std::filesystem::resize_file(module, 3000);
+    Type("EditBrennweite", L"50");
+    Type("EditBildGroesse", L"36");
+    PressLanguageButton();
+    EXPECT_EQ(errors_, std::vector<std::wstring>{L"Lumivar: Das englische Sprachmodul fehlt oder ist beschädigt: " +
+                                                 module + L"."});
+    EXPECT_FALSE(window_->languageSwitch().running());
+    EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
+    EXPECT_EQ(TextOf(box("EditBildwinkel")), L"39.60");
+    EXPECT_TRUE(IsWindowEnabled(box("ButtonLanguage")));
 }
 
 // --- The language module ---------------------------------------------------------

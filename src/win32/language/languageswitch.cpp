@@ -157,12 +157,12 @@ LanguageSwitch::State LanguageSwitch::Poll() {
             {std::to_wstring(code)}));
         return State::Failed;
     }
-    if (std::chrono::steady_clock::now() - started_ >= kReadyTimeout) {
+    if (std::chrono::steady_clock::now() - started_ >= readyTimeout) {
         TerminateProcess(process_, 1);
         WaitForSingleObject(process_, 5000);
         Fail(Format(MessageText(QT_TRANSLATE_NOOP(
                         "Lumivar", "die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und wurde beendet")),
-                    {std::to_wstring(kReadyTimeout.count())}));
+                    {std::to_wstring(readyTimeout.count())}));
         return State::Failed;
     }
     return State::Waiting;

@@ -11,7 +11,7 @@
 // "Ready" is the new instance's word that its window is shown and its
 // message loop runs: it signals an event this instance made for it (its
 // handle inherited, its value in LUMIVAR_READY_EVENT). A new instance that
-// ends before, or is not ready within kReadyTimeout, has failed: it is ended,
+// ends before, or is not ready within readyTimeout, has failed: it is ended,
 // the override is put back where nobody else changed it meanwhile, and the
 // failure is the window's to show. A switch is done or undone, never half.
 #pragma once
@@ -36,6 +36,8 @@ public:
     // Where the switch looks and writes; the defaults are this process's.
     std::wstring programFile; // default ProgramFilePath()
     std::string abbreviation; // default UserLanguageAbbreviation()
+    // How long the new instance may take to be ready; the tests shorten it.
+    std::chrono::seconds readyTimeout = kReadyTimeout;
 
     // Begins the switch for the language button's caption: "English" (the
     // German window) stores "ENU"; any other caption German, by removing the
