@@ -19,17 +19,16 @@
 namespace {
 
 // The window's font, Liberation Sans, travels inside the program file: the
-// layout and the bold labels hold wherever the system lacks it (the system's
-// own sans serif fonts have no visibly heavier bold under every renderer).
+// layout holds wherever the system lacks it. Its regular face is enough: the
+// window draws its bold labels from it (LumivarWindow::DrawLabel), which
+// keeps the program file, and its start, small.
 void LoadWindowFont(HINSTANCE instance) {
-    for (const wchar_t* face : {L"FONT_REGULAR", L"FONT_BOLD"}) {
-        HRSRC found = FindResourceW(instance, face, MAKEINTRESOURCEW(10)); // RT_RCDATA
-        HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-        void* data = loaded ? LockResource(loaded) : nullptr;
-        DWORD fonts = 0;
-        if (data)
-            AddFontMemResourceEx(data, SizeofResource(instance, found), nullptr, &fonts);
-    }
+    HRSRC found = FindResourceW(instance, L"FONT_REGULAR", MAKEINTRESOURCEW(10)); // RT_RCDATA
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    void* data = loaded ? LockResource(loaded) : nullptr;
+    DWORD fonts = 0;
+    if (data)
+        AddFontMemResourceEx(data, SizeofResource(instance, found), nullptr, &fonts);
 }
 
 } // namespace
