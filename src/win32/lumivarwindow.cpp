@@ -251,19 +251,29 @@ void LumivarWindow::MakeFonts(int height) {
 // pixels, less where a caption would not fit beside its box at that height
 // (glyphs do not grow exactly with the height: at 144 dots per inch
 // "Objektgröße [mm]" is 5 pixels wider than 1.5 times its width at 96).
+// Leaves every label's width and the line height in that font.
 void LumivarWindow::FitFonts(UINT dpi) {
     const int height = Scale(kFontHeight, dpi);
+    HDC dc = CreateCompatibleDC(nullptr);
     for (int h = height; h > 0; --h) {
         MakeFonts(h);
-        if (h <= height * 3 / 4)
-            return;
+        const HGDIOBJ old = SelectObject(dc, font_);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        lineHeight_ = metrics.tmHeight;
         bool fit = true;
-        for (const ControlLayout& c : FormLayout())
-            if (c.kind == ControlKind::Label)
-                fit = fit && LabelWidth(control(c.name), dpi) <= LabelSpace(c, dpi);
-        if (fit)
-            return;
+        for (const ControlLayout& c : FormLayout()) {
+            if (c.kind != ControlKind::Label)
+                continue;
+            const int width = LabelWidth(dc, control(c.name), dpi);
+            labelWidths_[control(c.name)] = width;
+            fit = fit && width <= LabelSpace(c, dpi);
+        }
+        SelectObject(dc, old);
+        if (fit || h <= height * 3 / 4)
+            break;
     }
+    DeleteDC(dc);
 }
 
 void LumivarWindow::CreateControls() {
@@ -315,19 +325,15 @@ void LumivarWindow::CreateControls() {
     }
 }
 
-// A label's width in the window font: its text, the last glyph's overhang,
-// which the measure leaves out, and for a label that can be bold the
-// stroke the bold adds.
-int LumivarWindow::LabelWidth(HWND label, UINT dpi) const {
+// A label's width in the window font (selected into `dc`): its text, the
+// last glyph's overhang, which the measure leaves out, and for a label that
+// can be bold the stroke the bold adds.
+int LumivarWindow::LabelWidth(HDC dc, HWND label, UINT dpi) {
     const std::wstring text = TextOf(label);
-    HDC dc = GetDC(label);
-    const HGDIOBJ old = SelectObject(dc, font_);
     RECT size{};
     DrawTextW(dc, text.c_str(), int(text.size()), &size, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
     ABC last{};
     const int overhang = !text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last) ? -last.abcC : 0;
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
     const bool boldable = (GetWindowLongW(label, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
     return size.right + std::max(overhang, 0) + (boldable ? BoldStroke(dpi) : 0);
 }
@@ -344,23 +350,6 @@ int LumivarWindow::LabelSpace(const ControlLayout& label, UINT dpi) {
 
 int LumivarWindow::BoldStroke(UINT dpi) {
     return std::max(1, int(dpi) / 144);
-}
-
-void LumivarWindow::SizeLabel(HWND label) {
-    RECT size{};
-    HDC dc = GetDC(label);
-    const HGDIOBJ old = SelectObject(dc, font_);
-    DrawTextW(dc, L"X", 1, &size, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
-    // A pixel more where there is room: the label draws its text a little
-    // further right than the measure says, and must not lose the last glyph.
-    int space = Scale(kClientWidth, dpi_);
-    for (const ControlLayout& c : FormLayout())
-        if (control(c.name) == label)
-            space = LabelSpace(c, dpi_);
-    SetWindowPos(label, nullptr, 0, 0, std::min(LabelWidth(label, dpi_) + Scale(1, dpi_), space), size.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A bold label, in any renderer: the window font's text drawn twice, the
@@ -388,6 +377,10 @@ void LumivarWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
 
 // Places every control at the description's position scaled from 96 dots per
 // inch, and the client area at 530 x 239 scaled the same.
+// A label is as wide as its caption and a pixel more where there is room
+// (it draws its text a little further right than the measure says, and must
+// not lose the last glyph), as high as a line. Each control is moved only
+// where it is not in place yet: the window is created at its place.
 void LumivarWindow::Layout(UINT dpi) {
     dpi_ = dpi;
     FitFonts(dpi);
@@ -397,17 +390,29 @@ void LumivarWindow::Layout(UINT dpi) {
         for (const auto& [label, widget] : labels_)
             bold |= widget == control && label->Bold();
         SendMessageW(control, WM_SETFONT, WPARAM(bold ? bold_ : font_), FALSE);
-        SetWindowPos(control, nullptr, Scale(c.left, dpi), Scale(c.top, dpi), Scale(c.width, dpi), Scale(c.height, dpi),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        if (c.kind == ControlKind::Label)
-            SizeLabel(control);
+        RECT wanted{Scale(c.left, dpi), Scale(c.top, dpi), 0, 0};
+        wanted.right = wanted.left + Scale(c.width, dpi);
+        wanted.bottom = wanted.top + Scale(c.height, dpi);
+        if (c.kind == ControlKind::Label) {
+            wanted.right = wanted.left + std::min(labelWidths_[control] + Scale(1, dpi), LabelSpace(c, dpi));
+            wanted.bottom = wanted.top + lineHeight_;
+        }
+        RECT now{};
+        GetWindowRect(control, &now);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&now), 2);
+        if (!EqualRect(&now, &wanted))
+            SetWindowPos(control, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                         wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
     const DWORD style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
     AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    if (now.right - now.left != frame.right - frame.left || now.bottom - now.top != frame.bottom - frame.top)
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // --- Messages ---------------------------------------------------------------------
@@ -751,8 +756,8 @@ void LumivarWindow::BoldChanged(const TLabel& label) {
     const auto found = labels_.find(&label);
     if (found == labels_.end())
         return;
+    // Its width holds the bold already.
     SendMessageW(found->second, WM_SETFONT, WPARAM(label.Bold() ? bold_ : font_), TRUE);
-    SizeLabel(found->second);
     InvalidateRect(found->second, nullptr, TRUE);
 }
 

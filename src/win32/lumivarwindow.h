@@ -68,10 +68,9 @@ private:
     void Layout(UINT dpi);
     void MakeFonts(int height);
     void FitFonts(UINT dpi);
-    int LabelWidth(HWND label, UINT dpi) const;
+    static int LabelWidth(HDC dc, HWND label, UINT dpi);
     static int LabelSpace(const ControlLayout& label, UINT dpi);
     static int BoldStroke(UINT dpi);
-    void SizeLabel(HWND label);
     void DrawLabel(const DRAWITEMSTRUCT& item);
 
     // FormObserver
@@ -101,6 +100,8 @@ private:
     std::map<const TLabel*, HWND> labels_;
     HFONT font_ = nullptr;
     HFONT bold_ = nullptr;
+    std::map<HWND, int> labelWidths_; // in font_, from FitFonts
+    int lineHeight_ = 0;
     HBRUSH brushes_[2] = {}; // computed, no solution (the window colour is the system's brush)
     HMENU presetMenu_ = nullptr;
     std::vector<std::string_view> presetItems_; // menu command id - kPresetBase
