@@ -655,8 +655,9 @@ TEST_F(LanguageModules, ButtonsShowAnAmpersandAsItIs) {
     EXPECT_EQ(TextOf(window.control("Label4")), L"Object size [mm]");
 }
 
-// Past MAX_PATH the module is found, and a switch gets as far as starting
-// the (missing) program file, with the system's reason in its message.
+// Past MAX_PATH the module is found, and a switch starts the program file
+// or, where the system cannot start it from there, says the path is too
+// long (never that the module is missing, nor that the program is).
 TEST_F(LanguageModules, ModuleOnAPathPastMaxPathIsFound) {
     std::wstring folder = L"\\\\?\\" + folder_.wstring();
     std::vector<std::wstring> made;
@@ -668,6 +669,7 @@ TEST_F(LanguageModules, ModuleOnAPathPastMaxPathIsFound) {
     const std::wstring module = folder + L"\\lumivar.ENU";
     ASSERT_TRUE(CopyFileW(LUMIVAR_TEST_ENU, module.c_str(), FALSE));
     const std::wstring program = folder.substr(4) + L"\\lumivar.exe";
+    ASSERT_TRUE(CopyFileW(LUMIVAR_TEST_NEVER_READY, (folder + L"\\lumivar.exe").c_str(), FALSE));
     ASSERT_GT(program.size(), std::size_t(MAX_PATH));
     EXPECT_EQ(InstallLanguageResources(program, "ENU", "DEU"), module.substr(4));
     EXPECT_EQ(WindowText("Berechnen"), L"Calculate");
@@ -676,13 +678,16 @@ TEST_F(LanguageModules, ModuleOnAPathPastMaxPathIsFound) {
     LanguageSwitch languageSwitch;
     languageSwitch.programFile = program;
     languageSwitch.abbreviation = "DEU";
-    const auto failure = languageSwitch.Start(L"English");
-    ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->starts_with(L"Das Programm konnte nicht neu gestartet werden: " + program + L": "))
-        << Narrow(*failure);
+    if (const auto failure = languageSwitch.Start(L"English")) {
+        EXPECT_EQ(*failure, L"Das Programm konnte nicht neu gestartet werden: " + program + L": der Pfad ist zu lang");
+    } else {
+        EXPECT_TRUE(languageSwitch.running());
+        EXPECT_EQ(languageSwitch.Abandon(), std::nullopt);
+    }
     EXPECT_EQ(ReadLocaleOverride(program), std::nullopt);
 
     DeleteFileW(module.c_str());
+    DeleteFileW((folder + L"\\lumivar.exe").c_str());
     for (auto at = made.rbegin(); at != made.rend(); ++at)
         RemoveDirectoryW(at->c_str());
 }

@@ -26,16 +26,6 @@ constexpr LONGLONG kMaxModuleSize = 4 << 20;
 // that would keep the window from answering while it is shown.
 constexpr std::size_t kMaxLineSize = 2048;
 
-// A path the file functions take at any length: past MAX_PATH in the form
-// that has no such limit ("\\?\C:\..." or "\\?\UNC\server\...").
-std::wstring ExtendedLengthPath(const std::wstring& path) {
-    if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\"))
-        return path;
-    if (path.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
-}
-
 // The whole file, or nothing when it cannot be read or is too large.
 std::optional<std::string> ReadModuleFile(const std::wstring& path) {
     HANDLE file = CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -136,6 +126,14 @@ std::wstring LanguageModulePath(std::wstring_view programFile, std::string_view 
     const bool hasExtension = dot != std::wstring_view::npos && dot > start;
     std::wstring path(programFile.substr(0, hasExtension ? dot : programFile.size()));
     return path + L'.' + Widen(code);
+}
+
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+    if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\"))
+        return path;
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
 }
 
 std::string UserLanguageAbbreviation() {

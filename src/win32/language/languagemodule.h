@@ -53,6 +53,10 @@ std::wstring ProgramFilePath();
 // `code` (appended after a dot where the name has none).
 std::wstring LanguageModulePath(std::wstring_view programFile, std::string_view code);
 
+// A path the file functions take at any length: past MAX_PATH in the form
+// that has no such limit ("\\?\C:\..." or "\\?\UNC\server\...").
+std::wstring ExtendedLengthPath(const std::wstring& path);
+
 // The user's language as its three-letter abbreviation (DEU, ENU, ENG ...).
 std::string UserLanguageAbbreviation();
 

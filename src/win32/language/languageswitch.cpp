@@ -120,12 +120,19 @@ std::optional<std::wstring> LanguageSwitch::Start(const std::wstring& caption) {
         }
         std::wstring commandLine = QuotedCommandLine(programFile);
         PROCESS_INFORMATION started{};
-        if (CreateProcessW(programFile.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+        const std::wstring application = ExtendedLengthPath(programFile); // any length
+        if (CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                            &startup.StartupInfo, &started)) {
             CloseHandle(started.hThread);
             process_ = started.hProcess;
         } else {
-            startError = SystemReason(GetLastError());
+            DWORD error = GetLastError();
+            // Past MAX_PATH a system that cannot start a program file says it
+            // is not there, though it is: the path is too long.
+            if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && programFile.size() >= MAX_PATH &&
+                GetFileAttributesW(application.c_str()) != INVALID_FILE_ATTRIBUTES)
+                error = ERROR_FILENAME_EXCED_RANGE;
+            startError = SystemReason(error);
         }
         if (startup.lpAttributeList)
             DeleteProcThreadAttributeList(list);
