@@ -68,10 +68,6 @@
         <translation>The English language module is missing or damaged: %1</translation>
     </message>
     <message>
-        <source>Die Spracheinstellung konnte nicht gespeichert werden: %1: %2</source>
-        <translation>The language setting could not be saved: %1: %2</translation>
-    </message>
-    <message>
         <source>die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1</source>
         <translation>the new instance ended before its window with exit code %1</translation>
     </message>
@@ -98,10 +94,6 @@
     <message>
         <source>Das Fenster erhält keine Nachrichten mehr und wird geschlossen: GetMessageW: %1</source>
         <translation>The window receives no more messages and is closed: GetMessageW: %1</translation>
-    </message>
-    <message>
-        <source>Die Spracheinstellung konnte nicht zurückgesetzt werden: %1: %2</source>
-        <translation>The language setting could not be put back: %1: %2</translation>
     </message>
     <message>
         <source>Das Programm konnte nicht neu gestartet werden: %1: %2</source>
@@ -138,6 +130,34 @@
     <message>
         <source>%1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt beim nächsten Start: %2</source>
         <translation>%1. The language setting could not be put back and applies at the next start: %2</translation>
+    </message>
+    <message>
+        <source>Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden</source>
+        <translation>The results could not be copied to the clipboard</translation>
+    </message>
+    <message>
+        <source>kein Programm ist zum Öffnen von HTML-Dateien eingerichtet</source>
+        <translation>no program is set up to open HTML files</translation>
+    </message>
+    <message>
+        <source>ShellExecuteW meldet den Fehler %1</source>
+        <translation>ShellExecuteW reports error %1</translation>
+    </message>
+    <message>
+        <source>guide.de.html</source>
+        <translation>guide.html</translation>
+    </message>
+    <message>
+        <source>Die Anleitung kann nicht geöffnet werden: %1: %2</source>
+        <translation>The guide cannot be opened: %1: %2</translation>
+    </message>
+    <message>
+        <source>der Pfad der Programmdatei ist unbekannt</source>
+        <translation>the program file&apos;s path is unknown</translation>
+    </message>
+    <message>
+        <source>die neue Instanz kam nicht in der gewählten Sprache (%1) hoch und wurde beendet</source>
+        <translation>the new instance did not come up in the chosen language (%1) and was ended</translation>
     </message>
 </context>
 <context>
@@ -335,23 +355,7 @@
     </message>
 </context>
 <context>
-    <name>lumivar::LumivarWindow</name>
-    <message>
-        <source>Kopieren</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>Alles auswählen</source>
-        <translation>Select All</translation>
-    </message>
-    <message>
-        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
-        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
-    </message>
-    <message>
-        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
-        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
-    </message>
+    <name>Speech</name>
     <message>
         <source>berechnet</source>
         <translation>derived</translation>
@@ -476,6 +480,25 @@
         <source>,</source>
         <extracomment>The decimal mark speech reads in a number of the window.</extracomment>
         <translation>.</translation>
+    </message>
+</context>
+<context>
+    <name>lumivar::LumivarWindow</name>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Alles auswählen</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
+        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
+    </message>
+    <message>
+        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
+        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
     </message>
 </context>
 </TS>

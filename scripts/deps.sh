@@ -11,8 +11,9 @@
 #                                    package and the clean-root install check
 #                                    (package.sh, test.sh --ci)
 #   bash scripts/deps.sh --windows   also the Windows build: MinGW-w64, Wine,
-#                                    wixl, zip (package-windows.sh, the preset
-#                                    windows and its tests under Wine)
+#                                    wixl, pandoc, python3-yaml,
+#                                    python3-jsonschema (package-windows.sh,
+#                                    the preset windows and its tests under Wine)
 #
 # The packages are not listed here: debian/control is the one list (its
 # Build-Depends, with the profiles that mark what only the tests or the

@@ -4,9 +4,10 @@
 
 #include "boxaccessible.h"
 #include "contrast.h"
+#include "controls.h"
 #include "errorbox.h"
+#include "formlayout.h"
 #include "presets.h"
-#include "ui_lumivarwindow.h"
 #include "windowfont.h"
 
 #include <QAccessible>
@@ -23,13 +24,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSet>
-#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumivar {
 
@@ -60,36 +61,18 @@ template <class Widget> Widget* WidgetNamed(const QWidget* window, std::string_v
     return widget;
 }
 
-// A menu caption with an access key: its first letter or digit (A to Z, 0 to
-// 9) that no earlier entry of the same menu has taken, in either case. A
-// caption without a free one stays without.
-QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
-    QString text = caption;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('&')) {
-            ++i; // an escaped ampersand
-            continue;
-        }
-        const QChar key = c.toLower();
-        const bool usable = (key >= QLatin1Char('a') && key <= QLatin1Char('z')) ||
-                            (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
-        if (usable && !taken.contains(key)) {
-            taken.insert(key);
-            text.insert(i, QLatin1Char('&'));
-            break;
-        }
-    }
-    return text;
+TextRange SelectionOf(const QLineEdit* box) {
+    if (!box->hasSelectedText())
+        return {};
+    const auto start = std::size_t(box->selectionStart());
+    return {start, start + std::size_t(box->selectedText().size())};
 }
 
 } // namespace
 
-LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::LumivarForm>()) {
-    LoadWindowFont();
+LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent) {
     InstallBoxAccessibility();
-    ui_->setupUi(this);
+    buildControls();
     // A fixed thin frame with system menu, minimize and close: no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -103,7 +86,7 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         label->adjustSize();
         if (QWidget* box = label->buddy()) {
-            const QString name = speechOf(box->objectName()).name;
+            const QString name = ToQString(speech_.NamesOf(box->objectName().toStdString()).name);
             box->setAccessibleName(name);
             label->setAccessibleName(name);
         }
@@ -112,16 +95,17 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
         button->setAccessibleName(button->text());
     // The two "Berechnen" buttons share their caption; a screen reader tells
     // them apart by what each one computes.
-    ui_->ButtonRechneDistanz->setAccessibleDescription(tr("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
-    ui_->ButtonRechneVergr->setAccessibleDescription(
-        tr("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und "
-           "Bildgröße"));
+    WidgetNamed<QPushButton>(this, "ButtonRechneDistanz")
+        ->setAccessibleDescription(tr("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
+    WidgetNamed<QPushButton>(this, "ButtonRechneVergr")
+        ->setAccessibleDescription(tr("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und "
+                                      "Bildgröße"));
 
     bindControls();
     const std::pair<QPushButton*, TButton> buttons[] = {
-        {ui_->ButtonRechneVergr, TButton::ButtonRechneVergr},
-        {ui_->ButtonRechneDistanz, TButton::ButtonRechneDistanz},
-        {ui_->ButtonNeustart, TButton::ButtonNeustart},
+        {WidgetNamed<QPushButton>(this, "ButtonRechneVergr"), TButton::ButtonRechneVergr},
+        {WidgetNamed<QPushButton>(this, "ButtonRechneDistanz"), TButton::ButtonRechneDistanz},
+        {WidgetNamed<QPushButton>(this, "ButtonNeustart"), TButton::ButtonNeustart},
     };
     // (An init-capture: clang before 16 cannot capture a structured binding.)
     for (const auto& [button, which] : buttons)
@@ -129,8 +113,9 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
     // Disabled, with a busy cursor over the window, until the switch has
     // finished (the window stays responsive meanwhile); the focus comes back
     // when nothing else took it.
-    connect(ui_->ButtonLanguage, &QPushButton::clicked, this, [this] {
-        QPushButton* button = ui_->ButtonLanguage;
+    auto* languageButton = WidgetNamed<QPushButton>(this, "ButtonLanguage");
+    connect(languageButton, &QPushButton::clicked, this, [this, languageButton] {
+        QPushButton* button = languageButton;
         languageFocus_ = button->hasFocus();
         button->setEnabled(false);
         languageFocusMovedTo_ = focusWidget();
@@ -156,23 +141,17 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
     copyResults->setShortcutContext(Qt::WindowShortcut);
     addAction(copyResults);
     connect(copyResults, &QAction::triggered, this, [this] {
-        const QString results = resultsAsText();
-        if (results.isEmpty()) {
-            announce(tr("Keine Ergebnisse"));
-            return;
-        }
-        QGuiApplication::clipboard()->setText(results);
-        announce(tr("Ergebnisse kopiert"));
+        const Speech::Copy copied = speech_.CopyResults();
+        if (!copied.clipboard.empty())
+            QGuiApplication::clipboard()->setText(ToQString(copied.clipboard));
+        announce(ToQString(copied.said));
     });
     auto* readResults = new QAction(this);
     readResults->setObjectName(QStringLiteral("ReadResults"));
     readResults->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     readResults->setShortcutContext(Qt::WindowShortcut);
     addAction(readResults);
-    connect(readResults, &QAction::triggered, this, [this] {
-        const QString results = resultsSpoken();
-        announce(results.isEmpty() ? tr("Keine Ergebnisse") : results);
-    });
+    connect(readResults, &QAction::triggered, this, [this] { announce(ToQString(speech_.ReadResults())); });
 
     // Changed values are announced once the user pauses, not at every key.
     announceTimer_ = new QTimer(this);
@@ -182,16 +161,66 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     announcer_ = new Announcer(this);
 #endif
-    rememberShown();
+    speech_.Remember();
 
     form_.SetObserver(this);
     form_.SetFaultHandler(ShowFault);
-    ui_->EditObjektGroesse->setFocus();
+    boxOf(form_.EditObjektGroesse)->setFocus();
 }
 
 LumivarWindow::~LumivarWindow() {
     form_.SetObserver(nullptr);
     form_.SetFaultHandler(nullptr);
+}
+
+// The window as the core describes it: each control with its object name,
+// place and size, caption, tab order and buddy. A result box is read-only
+// and takes no focus, yet stays enabled: its text can be selected and
+// copied, and assistive technology reads it. Captions are translated in the
+// window's own context, that of the form's name.
+void LumivarWindow::buildControls() {
+    const auto translated = [](std::string_view caption) {
+        return QCoreApplication::translate(std::string(kFormName).c_str(), std::string(caption).c_str());
+    };
+    setObjectName(ToQString(kFormName));
+    setWindowTitle(translated(kFormCaption));
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(WindowFont());
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlLayout& control : FormLayout()) {
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(translated(control.caption));
+            widget = label;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* box = new QLineEdit(this);
+            if (!control.enabled) {
+                box->setFocusPolicy(Qt::NoFocus);
+                box->setReadOnly(true);
+            }
+            widget = box;
+            break;
+        }
+        case ControlKind::Button:
+            widget = new QPushButton(translated(control.caption), this);
+            break;
+        }
+        widget->setObjectName(ToQString(control.name));
+        widget->setGeometry(control.left, control.top, control.width, control.height);
+        if (control.tabOrder >= 0 && control.enabled)
+            tabOrder.emplace_back(control.tabOrder, widget);
+    }
+    for (const ControlLayout& control : FormLayout())
+        if (!control.buddy.empty())
+            WidgetNamed<QLabel>(this, control.name)->setBuddy(WidgetNamed<QWidget>(this, control.buddy));
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 }
 
 // The one place where the form meets the widgets: each box and label of the
@@ -216,7 +245,7 @@ void LumivarWindow::bindControls() {
                 if (entry.second != box && entry.second->hasSelectedText())
                     entry.second->deselect();
         });
-        // A result box (read-only, never focused: lumivarwindow.ui) can be
+        // A result box (read-only, never focused: buildControls) can be
         // selected with the mouse and copied from its menu.
         if (!edit->Enabled() && !box->isReadOnly())
             throw std::runtime_error("the result box " + std::string(edit->Name()) + " takes input in the window");
@@ -259,8 +288,7 @@ void LumivarWindow::takeUserEdit(TEdit& edit, QLineEdit* box) {
     showFormText(edit, box, true);
     // What the user typed needs no announcement, also once they have left
     // the box; a new state of it does.
-    QString& announced = announced_[&edit];
-    announced = box->text() + QChar(0x1f) + announced.section(QChar(0x1f), 1);
+    speech_.TookUserEdit(edit);
 }
 
 // Qt raises textEdited before textChanged, so a user's edit has reached the
@@ -289,42 +317,19 @@ void LumivarWindow::showFormText(const TEdit& edit, QLineEdit* box, bool keepCar
 
 // --- What a screen reader hears -------------------------------------------------
 
-QString LumivarWindow::stateOf(const TEdit& edit) const {
-    QStringList parts;
-    switch (edit.Color()) {
-    case TColor::clComputed:
-        parts << tr("berechnet");
-        break;
-    case TColor::clNoSolution:
-        parts << tr("keine Lösung");
-        break;
-    case TColor::clWhite:
-    case TColor::clWindow:
-        parts << (edit.Enabled() ? tr("Eingabe") : tr("Ergebnis"));
-        break;
-    }
-    // The far limit's infinity sign, which speech may skip or misname.
-    if (!edit.Enabled() && edit.Text() == kInfinityText)
-        parts << tr("unendlich");
-    // The bold label: of distance and factor, the one a new focal length
-    // derives again.
-    for (const auto& [label, widget] : labels_)
-        if (label->Bold() && editOf(widget->buddy()) == &edit)
-            parts << tr("folgt der Brennweite");
-    return parts.join(QLatin1String(", "));
+std::string LumivarWindow::translate(std::string_view context, std::string_view german) {
+    return QCoreApplication::translate(std::string(context).c_str(), std::string(german).c_str()).toStdString();
 }
 
 void LumivarWindow::describe(const TEdit& edit) {
     QLineEdit* box = boxOf(edit);
     if (!box)
         return;
-    const QString description = stateOf(edit);
+    const QString description = ToQString(speech_.StateOf(edit));
     box->setProperty(kStateProperty, description);
     // Orca's flat review reads a text without a letter or digit by the
     // box's name: while the far limit shows infinity, its name says so.
-    QString name = speechOf(box->objectName()).name;
-    if (!edit.Enabled() && edit.Text() == kInfinityText)
-        name += QLatin1String(", ") + tr("unendlich");
+    const QString name = ToQString(speech_.AccessibleName(edit));
     if (box->accessibleName() != name)
         box->setAccessibleName(name);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -337,79 +342,10 @@ void LumivarWindow::describe(const TEdit& edit) {
 #endif
 }
 
-LumivarWindow::Speech LumivarWindow::speechOf(const QString& box) const {
-    if (box == QLatin1String("EditObjektGroesse"))
-        return {tr("Objektgröße in Millimetern"), tr("Objektgröße"), tr("Millimeter")};
-    if (box == QLatin1String("EditBildGroesse"))
-        return {tr("Bildgröße in Millimetern"), tr("Bildgröße"), tr("Millimeter")};
-    if (box == QLatin1String("EditBildwinkel"))
-        return {tr("Bildwinkel in Grad"), tr("Bildwinkel"), tr("Grad")};
-    if (box == QLatin1String("EditHyperfokaleDistanz"))
-        return {tr("Hyp. Entf. in Metern, hyperfokale Distanz"), tr("Hyperfokale Distanz"), tr("Meter")};
-    if (box == QLatin1String("EditMinDistanz"))
-        return {tr("Min Entf. in Metern, Nahgrenze der Schärfentiefe"), tr("Nahgrenze"), tr("Meter")};
-    if (box == QLatin1String("EditMaxDistanz"))
-        return {tr("Max. Entf. in Metern, Ferngrenze der Schärfentiefe"), tr("Ferngrenze"), tr("Meter")};
-    if (box == QLatin1String("EditDistanz"))
-        return {tr("Entfernung in Metern"), tr("Entfernung"), tr("Meter")};
-    if (box == QLatin1String("EditBrennweite"))
-        return {tr("Brennweite in Millimetern"), tr("Brennweite"), tr("Millimeter")};
-    if (box == QLatin1String("EditVergrFaktor"))
-        return {tr("Vergrößerung 1 zu"), tr("Vergrößerung"), QString()};
-    if (box == QLatin1String("EditBlende"))
-        return {tr("Blende"), tr("Blende"), QString()};
-    return {box, box, QString()};
-}
-
-// "Hyperfokale Distanz 10,883 Meter", "Ferngrenze unendlich", "Vergrößerung
-// keine Lösung": the number with the decimal mark of the window's language,
-// which speech reads as one number.
-QString LumivarWindow::spokenValue(const TEdit& edit) const {
-    const QLineEdit* box = boxOf(edit);
-    const Speech speech = speechOf(box ? box->objectName() : ToQString(edit.Name()));
-    if (edit.Color() == TColor::clNoSolution)
-        return speech.brief + QLatin1Char(' ') + tr("keine Lösung");
-    if (edit.Text() == kInfinityText)
-        return speech.brief + QLatin1Char(' ') + tr("unendlich");
-    QString value = ToQString(edit.Text());
-    //: The decimal mark speech reads in a number of the window.
-    value.replace(QLatin1Char('.'), tr(","));
-    QString phrase = speech.brief + QLatin1Char(' ') + value;
-    if (!speech.unit.isEmpty())
-        phrase += QLatin1Char(' ') + speech.unit;
-    return phrase;
-}
-
-// The state and text of every box as the last announcement left them.
-void LumivarWindow::rememberShown() {
-    for (const auto& [edit, box] : boxes_)
-        announced_[edit] = box->text() + QChar(0x1f) + stateOf(*edit);
-}
-
 void LumivarWindow::announceChanges() {
-    const QWidget* focused = focusWidget();
-    QStringList phrases;
-    for (const TEdit* edit : form_.Edits()) {
-        const QLineEdit* box = boxOf(*edit);
-        if (!box)
-            continue;
-        const QString state = stateOf(*edit);
-        const QString now = box->text() + QChar(0x1f) + state;
-        const QString before = announced_[edit];
-        if (now == before)
-            continue;
-        if (box == focused) {
-            // The user hears what they type; of their own box only a new
-            // state ("keine Lösung") is news.
-            if (before.section(QChar(0x1f), 1) != state)
-                phrases << speechOf(box->objectName()).brief + QLatin1Char(' ') + state;
-        } else if (!box->text().isEmpty() || edit->Color() == TColor::clNoSolution) {
-            phrases << spokenValue(*edit);
-        }
-    }
-    rememberShown();
-    if (!phrases.isEmpty())
-        announce(phrases.join(QLatin1String(", ")));
+    const std::string message = speech_.Changes(editOf(focusWidget()));
+    if (!message.empty())
+        announce(ToQString(message));
 }
 
 void LumivarWindow::announce(const QString& message) {
@@ -427,57 +363,33 @@ void LumivarWindow::announce(const QString& message) {
 }
 
 QString LumivarWindow::resultsAsText() const {
-    QStringList lines;
-    for (const TEdit* edit : form_.Edits()) {
-        const QLineEdit* box = boxOf(*edit);
-        if (edit->Enabled() || !box || box->text().isEmpty())
-            continue;
-        QString caption;
-        for (const QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->buddy() == box)
-                caption = label->text();
-        lines << caption + QLatin1Char('\t') + box->text();
-    }
-    return lines.join(QLatin1Char('\n'));
+    return ToQString(speech_.ResultsText());
 }
 
 QString LumivarWindow::resultsSpoken() const {
-    QStringList phrases;
-    for (const TEdit* edit : form_.Edits()) {
-        const QLineEdit* box = boxOf(*edit);
-        if (!edit->Enabled() && box && !box->text().isEmpty())
-            phrases << spokenValue(*edit);
-    }
-    return phrases.join(QLatin1String(", "));
+    return ToQString(speech_.ResultsSpoken());
 }
 
 // --- Selection and copy -----------------------------------------------------------
 
 bool LumivarWindow::copySelectedResult() {
-    for (const auto& [edit, box] : boxes_) {
-        if (!edit->Enabled() && box->hasSelectedText()) {
-            QGuiApplication::clipboard()->setText(box->selectedText());
-            return true;
-        }
-    }
-    return false;
+    const TEdit* edit = SelectedResult(form_, [this](const TEdit& result) { return SelectionOf(boxOf(result)); });
+    if (!edit)
+        return false;
+    copyResult(boxOf(*edit));
+    return true;
 }
 
-// The whole number is everything between blanks around the position: sign,
-// digits, point, exponent, "+INF" or the infinity sign. Qt's word boundaries
-// would stop at the point or the sign.
+void LumivarWindow::copyResult(const QLineEdit* box) {
+    const std::u16string text = CopiedText(box->text().toStdU16String(), SelectionOf(box));
+    QGuiApplication::clipboard()->setText(QString::fromStdU16String(text));
+}
+
+// Qt's word boundaries would stop at the point or the sign.
 void LumivarWindow::selectWholeNumber(QLineEdit* box, int position) {
-    const QString text = box->text();
-    const int size = int(text.size());
-    position = std::clamp(position, 0, size);
-    int start = position;
-    while (start > 0 && !text[start - 1].isSpace())
-        --start;
-    int end = position;
-    while (end < size && !text[end].isSpace())
-        ++end;
-    if (end > start)
-        box->setSelection(start, end - start);
+    const TextRange number = WholeNumberAt(box->text().toStdU16String(), std::size_t(std::max(position, 0)));
+    if (!number.empty())
+        box->setSelection(int(number.start), int(number.end - number.start));
 }
 
 // --- Mirroring the form -------------------------------------------------------
@@ -500,12 +412,6 @@ void LumivarWindow::ColorChanged(const TEdit& edit) {
         describe(edit);
         announceTimer_->start();
     }
-}
-
-void LumivarWindow::FontChanged(const TEdit&) {
-    // The far limit switches between the window font and "Symbol" for its
-    // infinity sign. Its text is Unicode (U+221E), which the window font
-    // shows, so both names stand for the window font and nothing changes.
 }
 
 void LumivarWindow::BoldChanged(const TLabel& label) {
@@ -557,18 +463,18 @@ QMenu* LumivarWindow::presetMenu() {
     // A menu is a window of its own and takes the desktop's menu font unless
     // told otherwise; the presets belong to the window.
     presetMenu_->setFont(font());
-    auto caption = [](std::string_view text) {
-        return QCoreApplication::translate("PopupMenu1", std::string(text).c_str());
+    auto caption = [](AccessKeys& keys, std::string_view text) {
+        return ToQString(keys.Mark(translate("PopupMenu1", text)));
     };
-    QSet<QChar> formatKeys;
+    AccessKeys formatKeys;
     for (const PresetFormat& format : PresetFormats()) {
-        QMenu* submenu = presetMenu_->addMenu(WithAccessKey(caption(format.caption), formatKeys));
+        QMenu* submenu = presetMenu_->addMenu(caption(formatKeys, format.caption));
         submenu->setObjectName(ToQString(format.name));
         submenu->setFont(font());
         submenu->menuAction()->setObjectName(submenu->objectName());
-        QSet<QChar> itemKeys;
+        AccessKeys itemKeys;
         for (const PresetItem& item : format.items) {
-            QAction* action = submenu->addAction(WithAccessKey(caption(item.caption), itemKeys));
+            QAction* action = submenu->addAction(caption(itemKeys, item.caption));
             action->setObjectName(ToQString(item.name));
             const std::string_view name = item.name;
             connect(action, &QAction::triggered, this, [this, name] { form_.ChoosePreset(name); });
@@ -587,8 +493,7 @@ QMenu* LumivarWindow::resultMenu(QLineEdit* box) {
         copy->setObjectName(QStringLiteral("ResultCopy"));
         connect(copy, &QAction::triggered, this, [this] {
             if (resultBox_)
-                QGuiApplication::clipboard()->setText(resultBox_->hasSelectedText() ? resultBox_->selectedText()
-                                                                                    : resultBox_->text());
+                copyResult(resultBox_);
         });
         QAction* selectAll = resultMenu_->addAction(tr("Alles auswählen"));
         selectAll->setObjectName(QStringLiteral("ResultSelectAll"));
@@ -644,7 +549,7 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* menuEvent = static_cast<QContextMenuEvent*>(event);
     // The image-size box shows the preset menu in place of the edit menu: at
     // the mouse pointer, or from the keyboard at the box's top-left corner.
-    if (box == ui_->EditBildGroesse) {
+    if (box == boxOf(form_.EditBildGroesse)) {
         presetMenu()->popup(menuEvent->reason() == QContextMenuEvent::Mouse ? menuEvent->globalPos()
                                                                             : box->mapToGlobal(QPoint(0, 0)));
         return true;
@@ -658,7 +563,7 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LumivarWindow::languageSwitchFinished() {
-    QPushButton* button = ui_->ButtonLanguage;
+    auto* button = WidgetNamed<QPushButton>(this, "ButtonLanguage");
     unsetCursor();
     button->setEnabled(true);
     if (languageFocus_ && focusWidget() == languageFocusMovedTo_)

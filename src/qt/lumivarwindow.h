@@ -1,30 +1,29 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // The main window: the ten linked boxes of the calculator in their fixed
-// layout (lumivarwindow.ui), the two "Berechnen" buttons, the clear and the
-// language button, and the sensor preset menu of the image-size box.
+// layout, the two "Berechnen" buttons, the clear and the language button,
+// and the sensor preset menu of the image-size box.
 //
-// The window holds no logic of its own. It forwards what the user does to the
-// calculator's form (lumivar::TLumivarForm) and mirrors every change the form
-// reports (texts, background colours, bold labels) on the widgets. Each box
-// and label of the form is bound to the widget of the same object name in
-// lumivarwindow.ui.
+// The window holds no logic of its own. Its controls are built from the
+// core's description of the window (formlayout.h). It forwards what the user
+// does to the calculator's form (lumivar::TLumivarForm) and mirrors every
+// change the form reports (texts, background colours, bold labels) on the
+// widgets. Each box and label of the form is bound to the widget of the same
+// object name.
 #pragma once
 
 #include "form.h"
+#include "speech.h"
 
 #include <QWidget>
 #include <map>
-#include <memory>
+#include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QTimer;
-
-namespace Ui {
-class LumivarForm;
-}
 
 namespace lumivar {
 
@@ -61,8 +60,8 @@ public:
     QString lastAnnouncement() const { return lastAnnouncement_; }
 
     // How long the window waits after the last change before it announces
-    // the changed values.
-    static constexpr int kAnnouncePauseMs = 1000;
+    // the changed values (speech.h).
+    static constexpr int kAnnouncePauseMs = lumivar::kAnnouncePauseMs;
 
     // The language switch has finished: the button is enabled again, with
     // the focus when it had it, and the cursor is as before.
@@ -85,9 +84,9 @@ private:
     // FormObserver: the form reports its changes while its logic runs.
     void TextChanged(const TEdit& edit) override;
     void ColorChanged(const TEdit& edit) override;
-    void FontChanged(const TEdit& edit) override;
     void BoldChanged(const TLabel& label) override;
 
+    void buildControls();
     void bindControls();
     QLabel* labelOf(const TLabel& label) const;
     const TEdit* editOf(const QWidget* box) const;
@@ -100,38 +99,28 @@ private:
     void takeForeignWrite(TEdit& edit, QLineEdit* box);
     void showFormText(const TEdit& edit, QLineEdit* box, bool keepCaret);
 
-    // What a screen reader says of a box beyond its name and value: input,
-    // derived or no solution, infinity, and whether it follows the focal
-    // length (the bold label).
-    QString stateOf(const TEdit& edit) const;
+    // The core's German texts in the window's language (Qt's translators).
+    static std::string translate(std::string_view context, std::string_view german);
+    // The box's state words and accessible name, as speech_ gives them.
     void describe(const TEdit& edit);
 
-    // How speech names a box: its accessible name (the caption's words
-    // first, then the unit in words), the short name and the unit word of
-    // an announcement ("Hyperfokale Distanz 10,883 Meter").
-    struct Speech {
-        QString name;
-        QString brief;
-        QString unit;
-    };
-    Speech speechOf(const QString& box) const;
-    QString spokenValue(const TEdit& edit) const;
     // After a pause: the values that changed since the last announcement,
     // politely, once (the focused box by its state alone).
     void announceChanges();
-    void rememberShown();
     void announce(const QString& message);
 
     // Keyboard copy of a result selected with the mouse: false when no result
     // box holds a selection.
     bool copySelectedResult();
+    // A result box's selection, or its whole text, to the clipboard.
+    void copyResult(const QLineEdit* box);
     // A double click selects the whole number under the pointer.
     static void selectWholeNumber(QLineEdit* box, int position);
     void paintBox(QLineEdit* box, TColor color);
     void repaintAllBoxes();
 
-    std::unique_ptr<Ui::LumivarForm> ui_;
     TLumivarForm form_;
+    Speech speech_{form_, &LumivarWindow::translate}; // what is said of form_, and what was said last
     // The form's boxes and labels and the widgets that show them, bound by
     // name in bindControls (empty until then).
     std::map<const TEdit*, QLineEdit*> boxes_;
@@ -142,8 +131,6 @@ private:
     const QWidget* languageFocusMovedTo_ = nullptr;
     QLineEdit* resultBox_ = nullptr; // the result box whose menu was opened last
     QLineEdit* editedBox_ = nullptr; // the box whose edit the form is taking
-    // Text and state of each box when the changes were last announced.
-    std::map<const TEdit*, QString> announced_;
     QTimer* announceTimer_ = nullptr;
     Announcer* announcer_ = nullptr; // Qt before 6.8: no announcement event
     QString lastAnnouncement_;

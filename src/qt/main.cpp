@@ -15,7 +15,6 @@
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 #include "relaunch.h"
-#include "windowfont.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -77,22 +76,16 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("org.lumivar.Lumivar"));
     // The icon comes as XPM, which Qt reads without looking for image plugins.
     QApplication::setWindowIcon(QIcon(QPixmap(lumivar_xpm)));
-    // The window's font (lumivarwindow.ui), built into the program, for
-    // everything, so that only one font is loaded at start; the menus and the
-    // error box match the window.
-    lumivar::LoadWindowFont();
-    QApplication::setFont(lumivar::WindowFont());
-
     try {
         // The window speaks German, which is built into the program, unless
         // a language module is chosen (languagemodule.h). This runs before
         // the window is created.
-        lumivar::InstallLanguageResources(app);
+        const std::string module = lumivar::InstallLanguageResources(app);
         lumivar::LanguageSwitch languageSwitch; // outlives the window it serves
         lumivar::LumivarWindow window;
         // Tells the instance whose language button started this one when
         // this window is up (relaunch.h).
-        lumivar::ReportReadyWhenShown(window);
+        lumivar::ReportReadyWhenShown(window, lumivar::ModuleLanguage(module));
         lumivar::ConnectLanguageButton(window, languageSwitch);
         window.show();
         QApplication::exec();

@@ -13,17 +13,22 @@
 // menu from the keyboard, a double click that takes the whole number).
 #pragma once
 
+#include "errortext.h"
 #include "form.h"
 #include "formlayout.h"
 #include "language/languageswitch.h"
+#include "text.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <windows.h>
 
 namespace lumivar::win32 {
+
+class Accessibility;
 
 inline constexpr wchar_t kWindowClass[] = L"TLumivarForm";
 // Posted to the window once its message loop runs.
@@ -56,7 +61,13 @@ public:
     LanguageSwitch& languageSwitch() { return switch_; }
 
     // The new instance that this one waits for tells it here when ready.
-    void ReportReadyWhenRunning(HANDLE readyEvent) { readyEvent_ = readyEvent; }
+    void ReportReadyWhenRunning(HANDLE readyPipe, std::string language) {
+        readyPipe_ = readyPipe;
+        readyLanguage_ = std::move(language);
+    }
+
+    // What screen readers are told (accessibility.h).
+    Accessibility& accessibility() { return *access_; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -76,7 +87,6 @@ private:
     // FormObserver
     void TextChanged(const TEdit& edit) override;
     void ColorChanged(const TEdit& edit) override;
-    void FontChanged(const TEdit& edit) override;
     void BoldChanged(const TLabel& label) override;
 
     void OnCommand(WORD id, WORD code, HWND from);
@@ -88,7 +98,7 @@ private:
     void SelectWholeNumber(HWND box, int position);
     void StartLanguageSwitch();
     void PollLanguageSwitch();
-    void ShowError(const std::wstring& message, const std::wstring& caption = L"Lumivar");
+    void ShowError(const std::wstring& message, const std::wstring& caption = Widen(kAppTitle));
     void ShowFault(FaultKind kind);
 
     HINSTANCE instance_;
@@ -109,20 +119,22 @@ private:
     HWND focus_ = nullptr;                      // the control that had the focus when the window was left
     bool writing_ = false;                      // the window itself is setting a box's text
     LanguageSwitch switch_;
-    HANDLE readyEvent_ = nullptr;
+    HANDLE readyPipe_ = nullptr;
+    std::string readyLanguage_;
     UINT dpi_ = 96;
+    std::unique_ptr<Accessibility> access_;
 };
 
 // Runs the thread's message loop until the window has gone. A message the
 // system fails to hand over (GetMessageW returning -1 or, under Wine, the
-// status of a fault, as for a text of megabytes sent from another process) is reported in the error
-// box and the loop goes on; only when the system keeps failing does the
-// loop give up, and says so.
+// status of a fault, as for a text of megabytes sent from another process)
+// is reported in the error box and the loop goes on; only when the system
+// keeps failing does the loop give up, and says so.
 void RunMessageLoop(LumivarWindow& window);
 
-// The error box: the text with the full-stop rule, caption "Lumivar", the
-// error icon and one OK button, modal to the window.
-void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = L"Lumivar");
+// The error box: the text with the full-stop rule, captioned kAppTitle unless
+// told otherwise, the error icon and one OK button, modal to the window.
+void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = Widen(kAppTitle));
 
 // What shows an error box's text under its caption (the text is final: the
 // full-stop rule has been applied). The tests put their own in place;
