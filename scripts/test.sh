@@ -98,6 +98,7 @@ source scripts/lib/phases.sh
 phases_init out/ci
 report() {
     local status=$?
+    phases_stop_all
     phases_table
     if ((status == 0)); then
         echo "test.sh: all phases passed"

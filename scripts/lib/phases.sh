@@ -19,6 +19,7 @@
 #                                    background, as the lane NAME; lanes_wait
 #                                    waits for every lane, fails if one failed
 #   phases_table                     the table of phase times, in start order
+#   phases_stop_all                  ends the lanes and the phases still running
 #
 # Phases that run side by side must not share a build folder, an X display, a
 # Wine prefix, the apt lock or a download cache: a lane runs its phases one
@@ -32,8 +33,9 @@ phases_lane_names=()
 
 phases_init() {
     phases_dir=$1
-    rm -rf "$phases_dir/logs" "$phases_dir/ended" "$phases_dir/times" "$phases_dir/console.lock"
-    mkdir -p "$phases_dir/logs" "$phases_dir/ended"
+    rm -rf "$phases_dir/logs" "$phases_dir/ended" "$phases_dir/running" "$phases_dir/times" \
+        "$phases_dir/console.lock"
+    mkdir -p "$phases_dir/logs" "$phases_dir/ended" "$phases_dir/running"
     : >"$phases_dir/times"
     phases_t0=$SECONDS
 }
@@ -82,6 +84,7 @@ phase() {
         setsid "$@" >"$log" 2>&1 </dev/null &
     fi
     pid=$!
+    printf '%s\t%s\t%s\n' "$start" "$limit" "$name" >"$phases_dir/running/$pid"
     # The watchdog looks every two seconds; it is ended with the phase.
     (
         nap=
@@ -104,6 +107,7 @@ phase() {
     wait "$pid" || status=$?
     kill -TERM "$watchdog" 2>/dev/null || true
     wait "$watchdog" 2>/dev/null || true
+    rm -f "$phases_dir/running/$pid"
     local took=$((SECONDS - phases_t0 - start)) result=ok
     if [[ -f $overran ]]; then
         result="OVERRAN ${limit} s"
@@ -159,6 +163,23 @@ lanes_wait() {
     phases_lanes=()
     phases_lane_names=()
     return "$status"
+}
+
+# Ends the lanes and every phase still running (the run itself is ending:
+# failed, interrupted or ended by CI).
+phases_stop_all() {
+    local pid file start limit name
+    for pid in "${phases_lanes[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for file in "$phases_dir"/running/*; do
+        [[ -e $file ]] || continue
+        pid=$(basename "$file")
+        IFS=$'\t' read -r start limit name <"$file" || continue
+        echo "test.sh: ending the phase \"$name\", still running (session $pid)" >&2
+        phases_end_session "$pid"
+        printf '%s\t%s\t%s\t%s\t%s\n' "$start" $((SECONDS - phases_t0 - start)) "$limit" \
+            "ENDED (the run ended)" "$name" >>"$phases_dir/times"
+        rm -f "$file"
+    done
 }
 
 phases_table() {

@@ -11,8 +11,9 @@
 #                                   under the lock BASE.lock: made once when two
 #                                   roots need it at the same time
 #   roots_new ROOT BASE [ARCHIVES]  ROOT unpacked fresh from BASE and set up as an
-#                                   installed machine: apt sources, name resolution,
-#                                   the kernel's file systems; ARCHIVES bound to its
+#                                   installed machine: a mount point of its own, apt
+#                                   sources, name resolution, the kernel's file
+#                                   systems; ARCHIVES bound to its
 #                                   apt download cache
 #   roots_processes ROOT            the ids of the processes running in ROOT
 #   roots_unmount ROOT              ends them and unmounts all roots_new mounted
@@ -74,14 +75,19 @@ roots_bootstrap() {
     exec {lock}>&-
 }
 
-# The mounts of a root, innermost first (the order they are taken down in).
-roots_mounts=(tmp dev/shm dev/pts dev sys proc var/cache/apt/archives)
+# The mounts of a root, innermost first (the order they are taken down in);
+# the last is the root itself.
+roots_mounts=(tmp dev/shm dev/pts dev sys proc var/cache/apt/archives "")
 
 roots_new() {
     local root=$1 base=$2 archives=${3:-} source check_valid_until=
     roots_remove "$root"
     mkdir -p "$root"
     tar -C "$root" -xf "$base"
+    # The root is a mount point of its own, as / is on a machine: else a
+    # program in it cannot make a mount namespace (unshare -m changes the
+    # propagation of /, which needs a mount there).
+    mount --bind "$root" "$root"
     for source in "${roots_suites[@]}"; do echo "deb ${source% *} ${source#* } main"; done \
         >"$root/etc/apt/sources.list"
     # A mirror that serves a fixed copy of the archive is used here with apt
