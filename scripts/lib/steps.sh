@@ -6,7 +6,8 @@
 #
 #   bash scripts/lib/steps.sh ctest PRESET [CTEST ARGS...]
 #       ctest --preset PRESET; with CI=true, also fails when a test was skipped
-#       or left out (scripts/lib/no-skips.py on its JUnit report)
+#       or left out (scripts/lib/no-skips.py on its JUnit report); without, it
+#       lists them
 #   bash scripts/lib/steps.sh clang-tidy
 #       run-clang-tidy over src/ with build-clang's compile_commands.json
 #   bash scripts/lib/steps.sh fuzz SECONDS
@@ -61,6 +62,9 @@ print(folder(sys.argv[1]).replace("${sourceDir}", sys.argv[2]).replace("${preset
     if [[ ${CI:-} == true ]]; then
         python3 scripts/lib/no-skips.py "$junit" "ctest --preset $preset"
         echo "steps.sh: ctest --preset $preset: no test skipped"
+    elif ! python3 scripts/lib/no-skips.py "$junit" "ctest --preset $preset" 2>&1; then
+        # Outside CI a skip is allowed, and said.
+        echo "steps.sh: (outside CI these may skip; with CI=true they fail)"
     fi
 }
 
