@@ -19,9 +19,9 @@
 #                                 UndefinedBehaviorSanitizer (preset asan, build-asan/), any
 #                                 report fails;
 #                               - the program and the suite built with clang (preset clang,
-#                                 build-clang/) and run; clang-tidy (.clang-tidy) over src/
-#                                 with that build's compile_commands.json, any finding
-#                                 fails;
+#                                 build-clang/) and run; clang-tidy (.clang-tidy) over all of
+#                                 the C++ with that build's and the windows build's compile
+#                                 databases (scripts/clang-tidy.sh), any finding fails;
 #                               - each libFuzzer target for a bounded time from its committed
 #                                 seed corpus (preset fuzz, build-fuzz/, clang), any finding fails;
 #                               - the browser's page (scripts/package-web.sh, out/web/), where
@@ -179,7 +179,11 @@ clang_lane() {
     phase_ format bash scripts/check-format.sh
     phase_ "clang build" bash scripts/build.sh clang
     phase_ "clang tests" bash scripts/lib/steps.sh ctest clang
-    phase_ clang-tidy bash scripts/lib/steps.sh clang-tidy
+    # Over all of the C++: the clang build's compile database, and the MinGW
+    # build's for the Win32 window (scripts/clang-tidy.sh), which the windows
+    # lane makes.
+    after "windows build"
+    phase_ clang-tidy bash scripts/clang-tidy.sh
 }
 # The sanitizers watch the program's and the tests' own code: docs.pictures
 # (the guide's pictures, compared with the committed ones) and app.orca (what

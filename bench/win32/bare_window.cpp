@@ -28,6 +28,7 @@ std::wstring Widen(std::string_view text) {
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the system header names them its way
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -42,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     HWND window =
         CreateWindowW(L"BareWindow", L"Lumivar", style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                       frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     int id = 100;
     for (const lumivar::ControlLayout& c : lumivar::FormLayout()) {
         const wchar_t* windowClassName = c.kind == lumivar::ControlKind::Label  ? L"STATIC"

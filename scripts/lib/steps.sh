@@ -8,8 +8,6 @@
 #       ctest --preset PRESET; with CI=true, also fails when a test was skipped
 #       or left out (scripts/lib/no-skips.py on its JUnit report); without, it
 #       lists them
-#   bash scripts/lib/steps.sh clang-tidy
-#       run-clang-tidy over src/ with build-clang's compile_commands.json
 #   bash scripts/lib/steps.sh fuzz SECONDS
 #       each libFuzzer target of build-fuzz/ for SECONDS from its committed
 #       seeds, as many side by side as there are cores, with the seed of
@@ -68,17 +66,6 @@ print(folder(sys.argv[1]).replace("${sourceDir}", sys.argv[2]).replace("${preset
     fi
 }
 
-step_clang_tidy() {
-    # The checks are .clang-tidy's; any finding is an error there. Headers are
-    # checked through the files that include them. The program's sources only:
-    # the tests' (about as many again, and twice the time) still have findings.
-    run-clang-tidy -p build-clang -j "$cores" -quiet "^$PWD/src/" >build-clang/clang-tidy.log 2>&1 || {
-        grep -E -A4 '(warning|error): ' build-clang/clang-tidy.log >&2 || tail -n 40 build-clang/clang-tidy.log >&2
-        fail "clang-tidy has findings (the whole output: build-clang/clang-tidy.log)"
-    }
-    echo "steps.sh: clang-tidy: no findings"
-}
-
 # One target: new inputs go to a scratch corpus, the committed seeds are only read.
 fuzz_one() {
     local target=$1 seconds=$2 seed=$3 name area seeds work
@@ -128,7 +115,6 @@ step_fuzz() {
 
 case ${1:-} in
 ctest) shift && step_ctest "$@" ;;
-clang-tidy) step_clang_tidy ;;
 fuzz) step_fuzz "${2:?seconds}" ;;
-*) fail "usage: steps.sh ctest PRESET [ARGS...] | clang-tidy | fuzz SECONDS" ;;
+*) fail "usage: steps.sh ctest PRESET [ARGS...] | fuzz SECONDS" ;;
 esac

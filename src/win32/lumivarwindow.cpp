@@ -133,7 +133,8 @@ namespace {
 
 void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption) {
     // A message box shows its text as it is: paths and names are never markup.
-    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
+    // One OK button, modal to the owner (MB_OK and MB_APPLMODAL, both 0).
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONERROR);
 }
 
 ErrorPresenter& Presenter() {
@@ -267,7 +268,7 @@ void LumivarWindow::FitFonts(UINT dpi) {
     HDC dc = CreateCompatibleDC(nullptr);
     for (int h = height; h > 0; --h) {
         MakeFonts(h);
-        const HGDIOBJ old = SelectObject(dc, font_);
+        HGDIOBJ old = SelectObject(dc, font_);
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
         lineHeight_ = metrics.tmHeight;
@@ -373,7 +374,7 @@ void LumivarWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
     FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    const HGDIOBJ old = SelectObject(dc, font_);
+    HGDIOBJ old = SelectObject(dc, font_);
     RECT at = item.rcItem;
     const UINT format = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
     DrawTextW(dc, text.c_str(), int(text.size()), &at, format);
@@ -415,8 +416,8 @@ void LumivarWindow::Layout(UINT dpi) {
                          wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
-    const DWORD style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-    const DWORD exStyle = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    const auto style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const auto exStyle = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
     AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
     RECT now{};
     GetWindowRect(hwnd_, &now);

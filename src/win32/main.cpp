@@ -34,6 +34,7 @@ void LoadWindowFont(HINSTANCE instance) {
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the system header names them its way
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     using namespace lumivar::win32;
     // Whoever started this instance for a language switch waits for its word.

@@ -30,7 +30,7 @@ std::wstring Format(std::wstring_view pattern, std::initializer_list<std::wstrin
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const wchar_t c = pattern[i];
         if (c == L'%' && i + 1 < pattern.size() && pattern[i + 1] >= L'1' && pattern[i + 1] <= L'9') {
-            const std::size_t index = std::size_t(pattern[i + 1] - L'1');
+            const auto index = std::size_t(pattern[i + 1] - L'1');
             if (index < args.size()) {
                 out += *(args.begin() + index);
                 ++i;

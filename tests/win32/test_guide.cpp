@@ -104,7 +104,9 @@ TEST_F(Guide, FailuresNameTheGuideAndTheReason) {
         const std::wstring guide = In(c.english ? L"guide.html" : L"guide.de.html");
         const std::wstring what =
             c.english ? L"The guide cannot be opened: " : L"Die Anleitung kann nicht geöffnet werden: ";
-        EXPECT_EQ(errors_, (std::vector<std::wstring>{L"Lumivar: " + what + guide + L": " + c.reason + L"."}));
+        std::wstring expected = L"Lumivar: ";
+        expected.append(what).append(guide).append(L": ").append(c.reason).append(L".");
+        EXPECT_EQ(errors_, (std::vector<std::wstring>{expected}));
         EXPECT_EQ(opened_.size(), c.asked);
     }
 }

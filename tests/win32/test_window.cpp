@@ -144,7 +144,7 @@ double Ink(HWND control) {
     HDC screen = GetDC(control);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
+    HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
     GdiFlush();
     const auto luminance = [](unsigned r, unsigned g, unsigned b) { return (299 * r + 587 * g + 114 * b) / 1000.0; };
@@ -193,7 +193,7 @@ TEST_F(Window, LayoutHoldsAtEveryDpi) {
                     // Room for the whole caption in the label's font.
                     const std::wstring text = TextOf(box(layout[i].name));
                     HDC dc = GetDC(box(layout[i].name));
-                    const HGDIOBJ old =
+                    HGDIOBJ old =
                         SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box(layout[i].name), WM_GETFONT, 0, 0)));
                     SIZE extent{};
                     GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
@@ -697,8 +697,8 @@ TEST_F(LanguageModules, ModuleOnAPathPastMaxPathIsFound) {
 
     DeleteFileW(module.c_str());
     DeleteFileW((folder + L"\\lumivar.exe").c_str());
-    for (auto at = made.rbegin(); at != made.rend(); ++at)
-        RemoveDirectoryW(at->c_str());
+    for (; !made.empty(); made.pop_back()) // the deepest folder first
+        RemoveDirectoryW(made.back().c_str());
 }
 
 // The setting cannot be stored: the error box says what and where, and
