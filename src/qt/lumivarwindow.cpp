@@ -184,7 +184,18 @@ void LumivarWindow::buildControls() {
     setFixedSize(kClientWidth, kClientHeight);
     setFont(WindowFont());
     std::vector<std::pair<int, QWidget*>> tabOrder;
-    for (const ControlLayout& control : FormLayout()) {
+    // The boxes and buttons first, then the labels, each in the description's
+    // order: Orca's flat review reads the window line by line from its
+    // children in their order, and with a label ahead of its box it leaves
+    // the first line's labels out and moves values off their labels' lines.
+    // The boxes are named by their labels' buddies, not by the order.
+    std::vector<const ControlLayout*> controls;
+    for (const bool labels : {false, true})
+        for (const ControlLayout& control : FormLayout())
+            if ((control.kind == ControlKind::Label) == labels)
+                controls.push_back(&control);
+    for (const ControlLayout* const place : controls) {
+        const ControlLayout& control = *place;
         QWidget* widget = nullptr;
         switch (control.kind) {
         case ControlKind::Label: {
