@@ -375,6 +375,11 @@
     }
 
     function wireButton(button, name) {
+        // Space presses a button, Enter none, as in the desktop windows.
+        button.addEventListener('keydown', (event) => {
+            if (event.key === 'Enter')
+                event.preventDefault();
+        });
         if (name === 'ButtonLanguage') {
             button.addEventListener('click', () => { switchLanguage(); });
             return;
