@@ -682,6 +682,8 @@
         if (!$('ErrorBox').open)
             boxes.get('EditObjektGroesse').focus();
         document.documentElement.dataset.ready = VERSION;
+        // The moment the first box takes typing and computes (the benchmark).
+        performance.mark('lumivar-ready');
         if ('serviceWorker' in navigator && window.isSecureContext)
             navigator.serviceWorker.register('sw.js').catch(() => {});
     }

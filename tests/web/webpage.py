@@ -55,8 +55,14 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
     def end_headers(self):
         # Every visit from the network as a first one: no HTTP cache.
-        self.send_header("Cache-Control", "no-store")
+        if not self.server.cacheable:
+            self.send_header("Cache-Control", "no-store")
         super().end_headers()
+
+    def copyfile(self, source, outputfile):
+        data = source.read()
+        self.server.sent.append((self.path, data))
+        outputfile.write(data)
 
 
 class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
@@ -67,7 +73,8 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 class Site:
     """The page's folder, copied, served on 127.0.0.1 at a free port."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, cacheable=False):
+        self.cacheable = cacheable
         self.temp = tempfile.mkdtemp(prefix="lumivar-web-")
         self.root = os.path.join(self.temp, "site")
         shutil.copytree(folder, self.root)
@@ -79,6 +86,8 @@ class Site:
         handler = functools.partial(_Handler, directory=self.root)
         self.server = _Server(("127.0.0.1", self.port), handler)
         self.server.requests = []
+        self.server.sent = []  # (path, bytes) of every answer with a body
+        self.server.cacheable = self.cacheable
         self.port = self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
