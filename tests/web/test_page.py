@@ -281,6 +281,13 @@ def test_results(args):
             "const done = arguments[arguments.length - 1]; navigator.clipboard.readText().then(done, (e) => done('!' + e));")
         expect("all results copied", clip,
                "Bildwinkel\t46.80\nHyp. Entf. [m]\t10.883\nMin Entf. [m]\t3.437\nMax. Entf. [m]\t9.171")
+        # Ctrl+Shift+R reads every result out (and does not reload the page).
+        b.js("window.__kept = 1")
+        b.chord(Keys.CONTROL, Keys.SHIFT, "r")
+        b.wait(lambda b: "Bildwinkel 46,80 Grad, Hyperfokale Distanz 10,883 Meter, Nahgrenze 3,437 Meter, "
+                         "Ferngrenze 9,171 Meter" in b.js("return document.getElementById('Announcer').textContent"),
+               "the results read out")
+        expect("the page after Ctrl+Shift+R", b.js("return window.__kept"), 1)
         # The same text pasted over the derived factor is the user's edit: the
         # factor becomes given and the distance derived from it.
         b.click("ButtonNeustart")
@@ -295,12 +302,17 @@ def test_results(args):
         check_shows(b, {"EditVergrFaktor": (factor, "clWhite"), "EditDistanz": ("5.000", "clComputed")},
                     "the same factor pasted")
         expect("LabelDistanz bold after the paste", b.bold("LabelDistanz"), True)
-        # Undo is an edit too: the form follows what the box shows.
+        # Undo is an edit too: after it the results are those of the text the
+        # box shows, as if it had been typed.
+        b.type("EditBrennweite", "35")
         b.chord(Keys.CONTROL, "z")
-        b.wait(lambda b: b.text("EditVergrFaktor") != "99.00" or True, "undo")
-        expect("after undo the form holds what the box shows",
-               b.js("return document.getElementById('EditVergrFaktor').value"), b.text("EditVergrFaktor"))
-    return "read-only, whole-number selection, one and all results copied, same-text paste"
+        shown = b.text("EditBrennweite")
+        if shown == "35":
+            fail("undo left the focal length at 35")
+        after_undo = [b.text(box) for box in ("EditDistanz",) + RESULTS]
+        b.type("EditBrennweite", shown)
+        expect(f"results after undo to {shown!r}", after_undo, [b.text(box) for box in ("EditDistanz",) + RESULTS])
+    return "read-only, whole-number selection, one and all results copied, same-text paste, undo"
 
 
 # --- Languages --------------------------------------------------------------------
@@ -513,11 +525,13 @@ def test_axe(args):
         axe_source = source.read()
     found = []
     with webpage.Site(args.site) as site:
-        for language, phone in (("de-DE", False), ("en-US", False), ("de-DE", True)):
+        for language, phone, dark in (("de-DE", False, False), ("en-US", False, True), ("de-DE", True, False)):
             size = dict(width=360, height=780, phone=True) if phone else {}
             with webpage.Browser(site, language=language, **size) as b:
+                if dark:
+                    b.dark()
                 b.open()
-                where = f"{language}{' phone' if phone else ''}"
+                where = f"{language}{' phone' if phone else ''}{' dark' if dark else ''}"
                 found += [f"{where}: {v}" for v in run_axe(b, axe_source)]
                 typical_event(b) if not phone else None
                 b.type("EditDistanz", "20") if not phone else None
@@ -542,16 +556,20 @@ def test_screenshots(args):
     os.makedirs(args.out, exist_ok=True)
     shots = []
     with webpage.Site(args.site) as site:
-        for language, phone in (("de-DE", False), ("en-US", False), ("de-DE", True), ("en-US", True)):
-            size = dict(width=360, height=780, phone=True) if phone else dict(width=700, height=330)
+        for language, phone, dark in (("de-DE", False, False), ("en-US", False, False), ("de-DE", True, False),
+                                      ("en-US", True, False), ("de-DE", False, True)):
+            size = dict(width=360, height=780, phone=True) if phone else dict(width=700, height=480)
             with webpage.Browser(site, language=language, **size) as b:
+                if dark:
+                    b.dark()
                 b.open()
                 typical_event(b, phone)
                 b.js("document.activeElement.blur()")
-                name = os.path.join(args.out, f"page-{language[:2]}-{'phone' if phone else 'desktop'}.png")
-                b.screenshot(name)
-                shots.append(name)
-    return ", ".join(shots)
+                kind = ("phone" if phone else "desktop") + ("-dark" if dark else "")
+                name = os.path.join(args.out, f"page-{language[:2]}-{kind}.png")
+                b.screenshot(name, whole=phone)
+                shots.append(os.path.basename(name))
+    return f"{', '.join(shots)} in {args.out}"
 
 
 TESTS = {"chains": test_chains, "presets": test_presets, "errors": test_errors, "results": test_results,

@@ -14,6 +14,7 @@ Everything started (the server thread, chromedriver and its Chromium, the
 profile and the copy) ends on every way out. Chromium runs with a clean
 environment, a profile of its own and no network but the local server.
 """
+import base64
 import functools
 import http.server
 import os
@@ -274,8 +275,22 @@ class Browser:
             actions.key_up(modifier)
         actions.perform()
 
-    def screenshot(self, path):
-        self.driver.save_screenshot(path)
+    def screenshot(self, path, whole=False):
+        """The viewport, or with whole the page from top to bottom."""
+        if not whole:
+            self.driver.save_screenshot(path)
+            return
+        size = self.js("return [document.documentElement.scrollWidth, document.documentElement.scrollHeight]")
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": 0, "y": 0, "width": size[0], "height": size[1], "scale": 1}})
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
+    def dark(self):
+        """The desktop's dark colour scheme, for every page from now on."""
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
 
 
 def main(test, name):
