@@ -31,20 +31,27 @@
 
     const $ = (id) => document.getElementById(id);
 
+    function withText(module, text, use) {
+        const size = module.lengthBytesUTF8(text) + 1;
+        const pointer = module._malloc(size);
+        try {
+            module.stringToUTF8(text, pointer, size);
+            return use(pointer, size - 1);
+        } finally {
+            module._free(pointer);
+        }
+    }
+
     function bind(module) {
         const s = 'string', n = 'number';
         return {
             start: module.cwrap('lv_start', null, []),
-            loadCatalogue: (part, text) => {
-                const size = module.lengthBytesUTF8(text) + 1;
-                const pointer = module._malloc(size);
-                try {
-                    module.stringToUTF8(text, pointer, size);
-                    return module.ccall('lv_load_catalogue', n, [n, n, n], [part, pointer, size - 1]) === 1;
-                } finally {
-                    module._free(pointer);
-                }
-            },
+            // A catalogue's text handed over as UTF-8 with its length (it
+            // may hold anything, a NUL too).
+            checkCatalogue: (text) => withText(module, text, (pointer, length) =>
+                module.ccall('lv_check_catalogue', n, [n, n], [pointer, length]) === 1),
+            loadCatalogue: (part, text) => withText(module, text, (pointer, length) =>
+                module.ccall('lv_load_catalogue', n, [n, n, n], [part, pointer, length]) === 1),
             tr: module.cwrap('lv_tr', s, [n, s]),
             edit: module.cwrap('lv_edit', n, [s, s]),
             click: module.cwrap('lv_click', n, [s]),
@@ -96,11 +103,9 @@
         return parts;
     }
 
-    function loadModule(parts) {
-        for (const [part, index] of Object.entries(PARTS))
-            if (!api.loadCatalogue(index, parts[part]))
-                return part;
-        return '';
+    // The name of the first part the core rejects, or '' when all are good.
+    function brokenPart(parts) {
+        return Object.keys(PARTS).find((part) => !api.checkCatalogue(parts[part])) || '';
     }
 
     function moduleError(detail) {
@@ -126,14 +131,14 @@
                 continue;
             try {
                 const parts = await fetchModule(code);
-                const broken = loadModule(parts);
+                const broken = brokenPart(parts);
                 if (broken)
                     throw 'lumivar.' + code + ': ' + broken;
+                for (const [part, index] of Object.entries(PARTS))
+                    api.loadCatalogue(index, parts[part]);
                 english = true;
             } catch (detail) {
-                // Back to German whole: a module part already loaded goes.
-                core = await LumivarCore({locateFile: (file) => file});
-                api = bind(core);
+                // The page stays German, and says why.
                 showError(api.tr(PARTS.form, 'Lumivar'), api.errorText(moduleError(String(detail))));
             }
             return;
@@ -146,8 +151,7 @@
         const code = english ? 'DEU' : 'ENU';
         if (!english) {
             try {
-                const parts = await fetchModule(code);
-                const broken = loadModuleCheckOnly(parts);
+                const broken = brokenPart(await fetchModule(code));
                 if (broken)
                     throw 'lumivar.' + code + ': ' + broken;
             } catch (detail) {
@@ -170,26 +174,6 @@
             return;
         }
         window.location.reload();
-    }
-
-    // A module's catalogues checked without taking them: the page keeps its
-    // language until the reload.
-    function loadModuleCheckOnly(parts) {
-        const checker = bind(core);
-        for (const part of Object.keys(PARTS)) {
-            const text = parts[part];
-            const size = core.lengthBytesUTF8(text) + 1;
-            const pointer = core._malloc(size);
-            try {
-                core.stringToUTF8(text, pointer, size);
-                if (core.ccall('lv_check_catalogue', 'number', ['number', 'number'], [pointer, size - 1]) !== 1)
-                    return part;
-            } finally {
-                core._free(pointer);
-            }
-        }
-        void checker;
-        return '';
     }
 
     // --- The error box ----------------------------------------------------
@@ -222,7 +206,9 @@
                 nextError();
                 return;
             }
-            const focus = errorReturnFocus;
+            // Back where the user was; at the start, the first box.
+            const focus = errorReturnFocus && errorReturnFocus !== document.body ? errorReturnFocus
+                                                                                 : boxes.get('EditObjektGroesse');
             errorReturnFocus = null;
             if (focus && focus.focus)
                 focus.focus();
@@ -362,7 +348,7 @@
         box.addEventListener('contextmenu', (event) => {
             if (box.id === 'EditBildGroesse') {
                 event.preventDefault();
-                openMenu(box, event.clientX, event.clientY, event.button === 0 && !event.pointerType);
+                openMenu(box, event.clientX, event.clientY);
             }
         });
         if (box.id === 'EditBildGroesse')
@@ -437,7 +423,7 @@
             return '';
         }
         const chars = Array.from(caption);
-        // The core counts bytes of UTF-8; the captions' access keys are ASCII.
+        // The core counts the bytes of UTF-8 before the key.
         const bytes = new TextEncoder();
         let index = 0, offset = 0;
         while (index < chars.length && offset < key)
@@ -496,7 +482,7 @@
         return entry.nextElementSibling;
     }
 
-    function openMenu(owner, x, y, fromKeyboard) {
+    function openMenu(owner, x, y) {
         const menu = $('PopupMenu1');
         menuOwner = owner;
         menu.hidden = false;
@@ -508,7 +494,6 @@
         for (const entry of menu.querySelectorAll(':scope > [role=menuitem]'))
             closeSubmenu(entry);
         menu.querySelector('[role=menuitem]').focus();
-        void fromKeyboard;
     }
 
     function closeSubmenu(entry) {
@@ -631,7 +616,7 @@
             if ((event.key === 'F10' && event.shiftKey) || event.key === 'ContextMenu') {
                 event.preventDefault();
                 const place = box.getBoundingClientRect();
-                openMenu(box, place.left, place.bottom, true);
+                openMenu(box, place.left, place.bottom);
             }
         });
         let timer = 0;
@@ -643,7 +628,7 @@
             window.clearTimeout(timer);
             timer = window.setTimeout(() => {
                 start = null;
-                openMenu(box, event.clientX, event.clientY, false);
+                openMenu(box, event.clientX, event.clientY);
             }, LONG_PRESS_MS);
         });
         const cancel = () => {

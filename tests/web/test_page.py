@@ -390,7 +390,19 @@ def test_module(args):
                 expect(f"module {what}: stored", stored(b), None)
                 expect(f"module {what}: language", english_shown(b), False)
                 expect(f"module {what}: the focal length kept", b.text("EditBrennweite"), "50")
-    return f"{len(damages)} damages"
+    # An English browser whose module is damaged: German, and the error box says why.
+    with webpage.Site(args.site) as site:
+        with open(site.path("lumivar.ENU"), "w", encoding="utf-8") as module:
+            module.write(damages[2][1])
+        with webpage.Browser(site, language="en-US") as b:
+            b.open()
+            shown = b.wait(lambda b: b.error(), "the error box at the start")
+            if not shown[1].startswith("Das englische Sprachmodul fehlt oder ist beschädigt: lumivar.ENU: form"):
+                fail(f"damaged module at the start: error box {shown!r}")
+            expect("damaged module at the start: language", english_shown(b), False)
+            b.keys(Keys.ENTER)
+            b.wait(lambda b: b.focused() == "EditObjektGroesse", "the first box to take the focus")
+    return f"{len(damages)} damages at the switch, one at the start"
 
 
 def test_storage(args):
