@@ -131,6 +131,26 @@
         <source>%1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt beim nächsten Start: %2</source>
         <translation>%1. The language setting could not be put back and applies at the next start: %2</translation>
     </message>
+    <message>
+        <source>kein Programm ist zum Öffnen von HTML-Dateien eingerichtet</source>
+        <translation>no program is set up to open HTML files</translation>
+    </message>
+    <message>
+        <source>ShellExecuteW meldet den Fehler %1</source>
+        <translation>ShellExecuteW reports error %1</translation>
+    </message>
+    <message>
+        <source>guide.de.html</source>
+        <translation>guide.html</translation>
+    </message>
+    <message>
+        <source>Die Anleitung kann nicht geöffnet werden: %1: %2</source>
+        <translation>The guide cannot be opened: %1: %2</translation>
+    </message>
+    <message>
+        <source>der Pfad der Programmdatei ist unbekannt</source>
+        <translation>the program file&apos;s path is unknown</translation>
+    </message>
 </context>
 <context>
     <name>LumivarForm</name>

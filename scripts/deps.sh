@@ -11,8 +11,9 @@
 #                                    package and the clean-root install check
 #                                    (package.sh, test.sh --ci)
 #   bash scripts/deps.sh --windows   also the Windows build: MinGW-w64, Wine,
-#                                    wixl, zip (package-windows.sh, the preset
-#                                    windows and its tests under Wine)
+#                                    wixl, pandoc, python3-yaml,
+#                                    python3-jsonschema (package-windows.sh,
+#                                    the preset windows and its tests under Wine)
 #   bash scripts/deps.sh --web       also the page's build: Emscripten and node
 #                                    (package-web.sh; its tests come with --test)
 #
@@ -34,7 +35,7 @@ for arg in "$@"; do
     --windows) want_windows=true ;;
     --web) want_web=true ;;
     -h | --help)
-        sed -n '6,17s/^# \{0,1\}//p' "$0"
+        sed -n '6,18s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)

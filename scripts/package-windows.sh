@@ -3,18 +3,24 @@
 # SPDX-License-Identifier: MIT
 # Builds the Windows packages on Debian:
 #   - installs what they need (scripts/deps.sh --windows: MinGW-w64, Wine,
-#     wixl, zip from debian/control, profile pkg.lumivar.windows);
-#   - builds lumivar.exe, lumivar.ENU and the MSI with the preset windows,
-#     without its test suite, in a folder of its own, build-windows-package/
-#     (the packages need none of the tests, which `ctest --preset windows`
-#     runs in build-windows/; that folder keeps its configuration);
+#     wixl, pandoc, Python with python3-yaml from debian/control, profile
+#     pkg.lumivar.windows);
+#   - builds lumivar.exe, lumivar.ENU, the guides, the MSI, the zip and the
+#     manifests with the preset windows, without its test suite, in a folder
+#     of its own, build-windows-package/ (the packages need none of the
+#     tests, which `ctest --preset windows` runs in build-windows/; that
+#     folder keeps its configuration);
 #   - puts into out/windows/ (or $LUMIVAR_WINDOWS_DIR):
 #       lumivar-VERSION-x64.msi          the installer
 #       lumivar-VERSION-windows-x64.zip  lumivar-VERSION/ with lumivar.exe,
 #                                        lumivar.ENU, LICENSE.txt, FONT-LICENSE.txt,
-#                                        README.txt,
-#                                        for use without installing.
-# VERSION is the project's, from CMake.
+#                                        README.txt, guide.html, guide.de.html,
+#                                        for use without installing
+#       winget/Lumivar.Lumivar*.yaml     the winget manifests (version,
+#                                        installer, defaultLocale) and
+#       scoop/lumivar.json               the Scoop manifest of both files.
+# VERSION is the project's, from CMake. The same tree gives the same bytes,
+# dated from the release date (or SOURCE_DATE_EPOCH where it is set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${LUMIVAR_WINDOWS_DIR:-out/windows}
@@ -26,7 +32,7 @@ fail() {
 }
 case ${1:-} in
 -h | --help)
-    sed -n '4,16s/^# \{0,1\}//p' "$0"
+    sed -n '4,23s/^# \{0,1\}//p' "$0"
     exit 0
     ;;
 "") ;;
@@ -48,29 +54,17 @@ cmake --build "$build" --parallel "$(nproc)" || fail "building $build failed"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || fail "no project version in $build/CMakeCache.txt"
-program=$build/src/win32/lumivar.exe
-module=$build/src/win32/lumivar.ENU
 msi=$build/lumivar-$version-x64.msi
-for file in "$program" "$module" "$msi"; do
-    [[ -f $file ]] || fail "the build made no $file (is wixl installed? see $build/configure.log)"
+zip=$build/lumivar-$version-windows-x64.zip
+manifests=$build/manifests
+for file in "$msi" "$zip" "$manifests/winget/Lumivar.Lumivar.yaml" "$manifests/scoop/lumivar.json"; do
+    [[ -f $file ]] || fail "the build made no $file (see $build/configure.log)"
 done
 
 rm -rf "$out"
 mkdir -p "$out"
-cp "$msi" "$out/"
-
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-folder=$stage/lumivar-$version
-mkdir "$folder"
-cp "$program" "$module" "$folder/"
-# Windows line ends, for Notepad.
-sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
-# The licence of the font the program carries (Liberation Sans).
-sed 's/$/\r/' src/qt/fonts/OFL.txt >"$folder/FONT-LICENSE.txt"
-sed 's/$/\r/' data/windows/README.txt >"$folder/README.txt"
-zip=$PWD/$out/lumivar-$version-windows-x64.zip
-(cd "$stage" && zip -q -X -r "$zip" "lumivar-$version") || fail "zip could not make $zip"
+cp "$msi" "$zip" "$out/"
+cp -r "$manifests/winget" "$manifests/scoop" "$out/"
 
 echo "package-windows.sh: built"
-ls -l "$out"
+ls -lR "$out"

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumivarwindow.h"
 
+#include "guide.h"
 #include "language.h"
 #include "language/languagemodule.h"
 #include "presets.h"
@@ -524,6 +525,13 @@ bool LumivarWindow::CopySelectedResult() {
 }
 
 bool LumivarWindow::PreTranslate(MSG& message) {
+    // F1 opens the guide in the window's language, once per press (not again
+    // while the key repeats).
+    if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
+        if (!(message.lParam & (LPARAM(1) << 30)))
+            OpenGuide(hwnd_);
+        return true;
+    }
     // The copy keys on a button copy the result the user selected.
     if (message.message == WM_KEYDOWN && message.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
         !edits_.contains(message.hwnd) && CopySelectedResult())

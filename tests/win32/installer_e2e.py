@@ -5,8 +5,10 @@
   - an older build's MSI installs silently (msiexec /i ... /qn), then the
     current one replaces it: one entry in the installed programs, with the
     new version, publisher, icon and licence note; the program file, its
-    English module and the licence in Program Files\\Lumivar, the very files
-    of this build; the Start-menu shortcut;
+    English module, the licences and both guides in Program Files\\Lumivar,
+    the very files of this build; the Start-menu shortcuts to the program and
+    to each guide; each version's entry under its own ProductCode, the
+    name-based UUID of its version;
   - the older MSI then refuses to replace the newer one, which stays;
   - the program starts from its shortcut (its window "Lumivar" appears and
     closing it ends the program) and on its own (exit code 0);
@@ -15,7 +17,8 @@
     HKCU\\Software\\Borland\\Locales, set before the install, stays as it was.
 
     installer_e2e.py --msi MSI --old-msi MSI --version V --old-version V
-                     --program lumivar.exe --module lumivar.ENU [--template PREFIX]
+                     --program lumivar.exe --module lumivar.ENU --guides DIR
+                     --upgrade-code GUID [--template PREFIX]
 
 --template: a ready Wine prefix to copy (build-windows/wine) instead of making one.
 """
@@ -24,6 +27,7 @@ import os
 import pwd
 import sys
 import time
+import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import lumivar_e2e as e2e  # noqa: E402
@@ -33,8 +37,11 @@ PROGRAM_DIR = r"C:\Program Files\Lumivar"
 PROGRAM = PROGRAM_DIR + r"\lumivar.exe"
 # The Start-menu shortcut of a per-machine install: in the Start menu of all
 # users on Windows; Wine's installer puts it into the user's Start menu.
-SHORTCUTS = (r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Lumivar.lnk",
-             r"C:\users\{user}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Lumivar.lnk")
+START_MENUS = (r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs",
+               r"C:\users\{user}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs")
+SHORTCUTS = tuple(menu + r"\Lumivar.lnk" for menu in START_MENUS)
+# The guides, each with its shortcut.
+GUIDES = (("guide.html", "Lumivar Guide.lnk"), ("guide.de.html", "Lumivar Anleitung.lnk"))
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 LOCALES = r"HKCU\Software\Borland\Locales"
 PUBLISHER = "The Lumivar developers"
@@ -50,6 +57,12 @@ def unix_path(prefix, windows_path):
 def windows_path(path):
     """A Unix path as Wine's drive Z: shows it."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def product_code(upgrade_code, version):
+    """The ProductCode of a version: the name-based UUID of "Lumivar VERSION
+    x64" in the UpgradeCode's name space."""
+    return "{%s}" % str(uuid.uuid5(uuid.UUID(upgrade_code), f"Lumivar {version} x64")).upper()
 
 
 def reg_keys(output):
@@ -74,9 +87,10 @@ def test(s, args):
     user = pwd.getpwuid(os.getuid()).pw_name  # Wine's name for the user
     shortcuts = [path.format(user=user) for path in SHORTCUTS]
 
-    def shortcut():
+    def shortcut(name="Lumivar.lnk"):
         """The shortcut's path, where there is one."""
-        return next((path for path in shortcuts if os.path.exists(unix_path(prefix, path))), None)
+        return next((path for path in (menu.format(user=user) + "\\" + name for menu in START_MENUS)
+                     if os.path.exists(unix_path(prefix, path))), None)
 
     def msiexec(what, *msiexec_args, expect=0):
         started = time.monotonic()
@@ -103,6 +117,9 @@ def test(s, args):
                                       ("licence", PROGRAM_DIR + r"\LICENSE.txt"),
                                       ("font licence", PROGRAM_DIR + r"\FONT-LICENSE.txt"))}
         present["Start-menu shortcut"] = shortcut() is not None
+        for guide, link in GUIDES:
+            present[guide] = os.path.exists(unix_path(prefix, PROGRAM_DIR + "\\" + guide))
+            present[f"Start-menu shortcut {link}"] = shortcut(link) is not None
         return present
 
     # The user's language choice for the installed program, as the program
@@ -116,10 +133,18 @@ def test(s, args):
     old = entries()
     s.check([v.get("DisplayVersion") for v in old.values()] == [args.old_version],
             f"after installing {args.old_version}: entries {old}")
+    # The entry's key is the ProductCode: each version's own, the same in
+    # every build of it.
+    codes = [key.rsplit("\\", 1)[-1] for key in old]
+    expected = product_code(args.upgrade_code, args.old_version)
+    s.check(codes == [expected], f"{args.old_version} is installed as {codes}, not {expected}")
     msiexec(f"upgrade to {args.version}", "/i", windows_path(args.msi))
     new = entries()
     s.check(len(new) == 1, f"after the upgrade {len(new)} entries, not one: {list(new)}")
     s.check(not set(new) & set(old), f"the entry of {args.old_version} is still there: {list(old)}")
+    codes = [key.rsplit("\\", 1)[-1] for key in new]
+    expected = product_code(args.upgrade_code, args.version)
+    s.check(codes == [expected], f"{args.version} is installed as {codes}, not {expected}")
     for key, values in new.items():
         for name, expected in (("DisplayVersion", args.version), ("Publisher", PUBLISHER)):
             s.check(values.get(name) == expected, f"{key}: {name} {values.get(name)!r}, not {expected!r}")
@@ -131,11 +156,20 @@ def test(s, args):
         s.check(os.path.isfile(unix_path(prefix, icon)), f"no product icon {icon}")
     missing = [name for name, present in files_present().items() if not present]
     s.check(not missing, f"after the upgrade missing: {', '.join(missing)}")
-    for installed, built in ((PROGRAM, args.program), (PROGRAM_DIR + r"\lumivar.ENU", args.module)):
+    built_guides = [(PROGRAM_DIR + "\\" + guide, os.path.join(args.guides, guide)) for guide, _ in GUIDES]
+    for installed, built in [(PROGRAM, args.program), (PROGRAM_DIR + r"\lumivar.ENU", args.module)] + built_guides:
         path = unix_path(prefix, installed)
         if os.path.exists(path):
             with open(path, "rb") as a, open(built, "rb") as b:
                 s.check(a.read() == b.read(), f"{installed} is not the built {built}")
+    # Each guide's shortcut opens that guide.
+    for guide, link in GUIDES:
+        if shortcut(link):
+            with open(unix_path(prefix, shortcut(link)), "rb") as f:
+                data = f.read()
+            target = (PROGRAM_DIR + "\\" + guide).lower()
+            s.check(target.encode("utf-16-le") in data.lower() or target.encode() in data.lower(),
+                    f"the shortcut {link} does not lead to {PROGRAM_DIR}\\{guide}")
 
     # -- an older MSI does not replace a newer one ---------------------------------
     msiexec(f"downgrade to {args.old_version} (refused)", "/i", windows_path(args.old_msi), expect=1)
@@ -191,7 +225,8 @@ def test(s, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    for name in ("--msi", "--old-msi", "--version", "--old-version", "--program", "--module"):
+    for name in ("--msi", "--old-msi", "--version", "--old-version", "--program", "--module", "--guides",
+                 "--upgrade-code"):
         parser.add_argument(name, required=True)
     parser.add_argument("--template")
     args = parser.parse_args()
