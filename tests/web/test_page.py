@@ -124,6 +124,13 @@ def test_chains(args):
             check_shows(b, shows, name)
             for label in ("LabelDistanz", "LabelFaktor"):
                 expect(f"{name}: {label} bold", b.bold(label), label == bold)
+        # Nothing from elsewhere, no cookie, nothing the console calls an error
+        # (a Content-Security-Policy violation would be one).
+        foreign = b.js("return performance.getEntriesByType('resource').map((e) => e.name)"
+                       ".filter((u) => !u.startsWith(arguments[0]))", site.url)
+        expect("resources from another origin", foreign, [])
+        expect("cookies", b.js("return document.cookie"), "")
+        expect("console errors", b.console_errors(), [])
         # A preset writing 23.6 runs the image-size chain.
         b.click("ButtonNeustart")
         for box, text in [("EditBrennweite", "50"), ("EditObjektGroesse", "36"), ("EditVergrFaktor", "10")]:
@@ -429,6 +436,13 @@ def test_offline(args):
     with webpage.Site(args.site) as site, webpage.Browser(site) as b:
         b.open()
         b.wait_worker()
+        # Installable: a manifest without errors, nothing Chromium misses.
+        manifest = b.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        expect("manifest errors", manifest.get("errors"), [])
+        if not manifest.get("url", "").endswith("manifest.webmanifest"):
+            fail(f"no manifest: {manifest}")
+        installable = b.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        expect("installability errors", installable.get("installabilityErrors"), [])
         site.stop()
         b.reload()
         typical_event(b)
@@ -437,7 +451,8 @@ def test_offline(args):
         b.wait(english_shown, "English offline")
         expect("English offline: caption", b.js("return document.getElementById('Label4').textContent"),
                "Object size [mm]")
-    return "reload and language switch without the server"
+        expect("console errors offline", b.console_errors(), [])
+    return "installable; reload and language switch without the server"
 
 
 # --- A phone --------------------------------------------------------------------------

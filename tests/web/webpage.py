@@ -129,6 +129,7 @@ def chromium_options(profile, language, width=1024, height=768, phone=False, blo
         # "Block sites from saving data": localStorage throws SecurityError.
         prefs["profile.default_content_setting_values.cookies"] = 2
     options.add_experimental_option("prefs", prefs)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     if phone:
         options.add_experimental_option("mobileEmulation", {
             "deviceMetrics": {"width": width, "height": height, "pixelRatio": 2.0, "touch": True},
@@ -233,6 +234,10 @@ class Browser:
 
     def focused(self):
         return self.js("return document.activeElement ? document.activeElement.id : ''")
+
+    def console_errors(self):
+        """What the page wrote to the console as errors (a CSP violation, an exception ...)."""
+        return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
 
     def error_open(self):
         return self.js("return document.getElementById('ErrorBox').open")
