@@ -112,20 +112,12 @@
         return api.tr(PARTS.messages, 'Das englische Sprachmodul fehlt oder ist beschädigt: %1').replace('%1', () => detail);
     }
 
-    // The user's three-letter language abbreviation from the browser's first
-    // language ("en-US" gives "ENU"): the language and the first letter of
-    // the country.
-    function browserAbbreviation() {
-        const tag = (navigator.languages && navigator.languages[0]) || navigator.language || '';
-        const [language = '', country = ''] = tag.split('-');
-        if (!/^[A-Za-z]{2,3}$/.test(language))
-            return '';
-        const code = language.toUpperCase().slice(0, 2);
-        return /^[A-Za-z]{2}$/.test(country) ? code + country[0].toUpperCase() : code;
+    function browserLanguage() {
+        return (navigator.languages && navigator.languages[0]) || navigator.language || '';
     }
 
     async function chooseLanguage() {
-        const codes = JSON.parse(api.languageCodes(readStoredChoice(), browserAbbreviation()));
+        const codes = JSON.parse(api.languageCodes(readStoredChoice(), browserLanguage()));
         for (const code of codes) {
             if (!MODULES.includes(code))
                 continue;

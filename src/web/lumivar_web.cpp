@@ -14,10 +14,9 @@
 #include "model.h"
 #include "presets.h"
 
-#include <emscripten/emscripten.h>
-
 #include <array>
 #include <cstdio>
+#include <emscripten/emscripten.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,6 +178,32 @@ std::string SpokenValue(const TEdit& edit) {
 
 std::string Shown(const TEdit& edit) {
     return edit.Text() + '\x1f' + StateOf(edit);
+}
+
+// The three-letter abbreviation of a browser language: its language in
+// upper case and the first letter of its country ("en-US" ENU, "en-GB"
+// ENG), or the language alone ("en" EN); "" for anything else.
+std::string BrowserAbbreviation(std::string_view tag) {
+    const auto upper = [](std::string_view part, std::size_t least, std::size_t most) {
+        std::string letters;
+        if (part.size() < least || part.size() > most)
+            return letters;
+        for (const char c : part) {
+            if (c >= 'a' && c <= 'z')
+                letters += static_cast<char>(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z')
+                letters += c;
+            else
+                return std::string();
+        }
+        return letters;
+    };
+    const std::size_t dash = tag.find('-');
+    const std::string language = upper(tag.substr(0, dash), 2, 3);
+    if (language.empty())
+        return language;
+    const std::string country = dash == std::string_view::npos ? std::string() : upper(tag.substr(dash + 1), 2, 2);
+    return language.substr(0, 2) + (country.empty() ? std::string() : country.substr(0, 1));
 }
 
 TEdit* Edit(const char* name) {
@@ -359,8 +384,8 @@ EMSCRIPTEN_KEEPALIVE const char* lv_results_spoken() {
 // in creation order with kind, position, size, caption, tab order, enabled
 // state and the box a label names; the window's size and caption.
 EMSCRIPTEN_KEEPALIVE const char* lv_layout() {
-    std::string out = "{\"width\":" + std::to_string(kClientWidth) + ",\"height\":" + std::to_string(kClientHeight) +
-                      ",\"caption\":";
+    std::string out =
+        "{\"width\":" + std::to_string(kClientWidth) + ",\"height\":" + std::to_string(kClientHeight) + ",\"caption\":";
     AppendJsonString(out, Tr(kForm, kFormCaption));
     out += ",\"controls\":[";
     bool first = true;
@@ -427,10 +452,11 @@ EMSCRIPTEN_KEEPALIVE const char* lv_presets() {
 }
 
 // The module codes to try, in order, as JSON: from the stored choice and
-// the user's three-letter language abbreviation.
-EMSCRIPTEN_KEEPALIVE const char* lv_language_codes(const char* stored, const char* abbreviation) {
+// the browser's first language (a BCP 47 tag such as "en-US").
+EMSCRIPTEN_KEEPALIVE const char* lv_language_codes(const char* stored, const char* browserLanguage) {
     std::string out = "[";
-    for (const std::string& code : LanguageCodes(stored ? stored : "", abbreviation ? abbreviation : "")) {
+    const std::string abbreviation = BrowserAbbreviation(browserLanguage ? browserLanguage : "");
+    for (const std::string& code : LanguageCodes(stored ? stored : "", abbreviation)) {
         if (out.size() > 1)
             out += ',';
         AppendJsonString(out, code);
