@@ -153,6 +153,97 @@ def test_neustart(b):
         expect(f"after Neustart: {label} bold", b.bold(label), False)
 
 
+# --- The session goldens through the page ---------------------------------------
+
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "session", "cases")
+
+
+def golden_states(name):
+    """The states of NAME.expected, one per action, as the session tool wrote them."""
+    with open(os.path.join(CASES, name + ".expected"), encoding="utf-8") as expected:
+        text = expected.read()
+    # The goldens spread each state with line breaks and blanks only.
+    return [json.loads(line) for line in text.replace("\n  ", "").replace("\n ", "").splitlines() if line]
+
+
+def paste(b, box, text):
+    """The box's text becomes text in one edit: select all, then paste (or delete)."""
+    b.element(box).click()
+    b.chord(Keys.CONTROL, "a")
+    if text:
+        b.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.clipboard.writeText(arguments[0]).then(() => done(true), (e) => done(String(e)));", text)
+        b.chord(Keys.CONTROL, "v")
+    else:
+        b.keys(Keys.DELETE)
+
+
+def replay(b, action):
+    op = action["op"]
+    if op == "type":
+        paste(b, action["box"], action["text"])
+    elif op == "keys":
+        b.type(action["box"], action["text"])
+    elif op in ("append", "backspace"):
+        b.element(action["box"]).click()
+        b.keys(Keys.END)
+        keys = action["text"] if op == "append" else Keys.BACKSPACE * action.get("count", 1)
+        if keys:
+            b.keys(keys)
+    elif op == "clear_box":
+        b.type(action["box"], "")
+    elif op == "click":
+        b.click(action["button"])
+    elif op == "preset":
+        choose_preset_by_mouse(b, action["item"])
+    elif op != "state":
+        fail(f"unknown op {op}")
+
+
+def dismiss_errors(b):
+    """The error boxes an action raised, each dismissed with Enter: their texts."""
+    texts = []
+    while True:
+        time.sleep(0.1)  # a second box follows the first at once
+        shown = b.error()
+        if not shown:
+            return texts
+        texts.append(shown[1])
+        b.keys(Keys.ENTER)
+        b.wait(lambda b: b.error() != shown, "Enter to dismiss the error box")
+
+
+def test_goldens(args):
+    names = sorted(f[:-len(".jsonl")] for f in os.listdir(CASES) if f.endswith(".jsonl"))
+    compared = 0
+    with webpage.Site(args.site) as site:
+        for name in names:
+            with webpage.Browser(site) as b:
+                b.open()
+                b.driver.execute_cdp_cmd("Browser.grantPermissions", {
+                    "origin": site.url.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+                states = golden_states(name)
+                with open(os.path.join(CASES, name + ".jsonl"), encoding="utf-8") as case:
+                    lines = [line for line in case if line.strip()]
+                # A case that ends in an input error has a state for each line
+                # before it; the page's window takes no such line.
+                for number, (line, state) in enumerate(zip(lines, states), 1):
+                    replay(b, json.loads(line))
+                    errors = dismiss_errors(b)
+                    where = f"{name} line {number}"
+                    for box, want in state["boxes"].items():
+                        expect(f"{where}: {box}", (b.text(box), b.color(box)), (want["text"], want["color"]))
+                    for label, bold in state["labels"].items():
+                        expect(f"{where}: {label} bold", b.bold(label), bold)
+                    # The error box shows each message, with its full stop where it gets one.
+                    if len(errors) != len(state["errors"]) or any(
+                            shown not in (message, message + ".") for shown, message in zip(errors, state["errors"])):
+                        fail(f"{where}: error boxes {errors}, the session's messages {state['errors']}")
+                    compared += 1
+    return f"{compared} states of {len(names)} cases"
+
+
 # --- The preset menu ------------------------------------------------------------
 
 def choose_preset_by_mouse(b, item_name):
@@ -599,7 +690,7 @@ def test_screenshots(args):
     return f"{', '.join(shots)} in {args.out}"
 
 
-TESTS = {"chains": test_chains, "presets": test_presets, "errors": test_errors, "results": test_results,
+TESTS = {"chains": test_chains, "goldens": test_goldens, "presets": test_presets, "errors": test_errors, "results": test_results,
          "language": test_language, "module": test_module, "storage": test_storage, "offline": test_offline,
          "phone": test_phone, "axe": test_axe, "screenshots": test_screenshots}
 
