@@ -661,8 +661,14 @@
         document.documentElement.dataset.ready = VERSION;
         // The moment the first box takes typing and computes (the benchmark).
         performance.mark('lumivar-ready');
-        if ('serviceWorker' in navigator && window.isSecureContext)
-            navigator.serviceWorker.register('sw.js').catch(() => {});
+        // The worker keeps the page for use offline. A page it serves asks
+        // at once whether there is a newer one (the browser would only ask
+        // some time after the visit).
+        if ('serviceWorker' in navigator && window.isSecureContext) {
+            navigator.serviceWorker.getRegistration()
+                .then((kept) => kept ? kept.update() : navigator.serviceWorker.register('sw.js'))
+                .catch(() => {}); // offline, or no worker: the page works without
+        }
     }
 
     start();

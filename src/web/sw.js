@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // Keeps the page for use without a network: every file of it is stored on
-// the first visit and served from the store from then on. A new version
-// has a store of its own; the old one goes when it takes over.
+// the first visit and served from the store from then on. A changed page
+// has a store of its own (its name carries a hash of the files); the old
+// one goes when the new worker takes over.
 'use strict';
 
-const STORE = 'lumivar-@LUMIVAR_WEB_VERSION@';
+const STORE = 'lumivar-@VERSION@-@HASH@';
 const FILES = ['./', 'index.html', 'lumivar.css', 'lumivar.js', 'lumivar-core.js', 'lumivar-core.wasm',
                'lumivar.EN', 'lumivar.ENU', 'manifest.webmanifest', 'lumivar.svg', 'lumivar-192.png',
                'lumivar-512.png'];

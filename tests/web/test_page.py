@@ -523,6 +523,35 @@ def test_storage(args):
 
 # --- Offline --------------------------------------------------------------------------
 
+def test_update(args):
+    """A changed page (a new store name in its worker) replaces the kept one."""
+    with webpage.Site(args.site) as site, webpage.Browser(site) as b:
+        b.open()
+        b.wait_worker()
+        with open(site.path("lumivar.css"), "a", encoding="utf-8") as css:
+            css.write("\nh1 { letter-spacing: 3px; }\n")
+        with open(site.path("sw.js"), encoding="utf-8") as worker:
+            text = worker.read()
+        with open(site.path("sw.js"), "w", encoding="utf-8") as worker:
+            worker.write(text.replace("const STORE = 'lumivar-", "const STORE = 'lumivar-changed-"))
+        # The page asks for a new worker at each visit; the new one stores
+        # the new files and takes over, and the next visit shows them.
+        b.reload()
+        stores = "const done = arguments[arguments.length - 1]; caches.keys().then(done);"
+        b.wait(lambda b: any(name.startswith("lumivar-changed-") for name in b.driver.execute_async_script(stores)),
+               "the new worker's store")
+        b.wait(lambda b: b.js("return navigator.serviceWorker.controller && "
+                              "navigator.serviceWorker.controller.state === 'activated'"), "the new worker")
+        b.reload()
+        expect("the changed style", b.js("return getComputedStyle(document.getElementById('Caption')).letterSpacing"),
+               "3px")
+        kept = b.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; caches.keys().then(done);")
+        if len(kept) != 1 or not kept[0].startswith("lumivar-changed-"):
+            fail(f"stores after the update: {kept}")
+    return "the new page shown, the old store gone"
+
+
 def test_offline(args):
     with webpage.Site(args.site) as site, webpage.Browser(site) as b:
         b.open()
@@ -691,7 +720,7 @@ def test_screenshots(args):
 
 
 TESTS = {"chains": test_chains, "goldens": test_goldens, "presets": test_presets, "errors": test_errors, "results": test_results,
-         "language": test_language, "module": test_module, "storage": test_storage, "offline": test_offline,
+         "language": test_language, "module": test_module, "storage": test_storage, "offline": test_offline, "update": test_update,
          "phone": test_phone, "axe": test_axe, "screenshots": test_screenshots}
 
 
