@@ -68,10 +68,6 @@
         <translation>The English language module is missing or damaged: %1</translation>
     </message>
     <message>
-        <source>Die Spracheinstellung konnte nicht gespeichert werden: %1: %2</source>
-        <translation>The language setting could not be saved: %1: %2</translation>
-    </message>
-    <message>
         <source>die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1</source>
         <translation>the new instance ended before its window with exit code %1</translation>
     </message>
@@ -90,10 +86,6 @@
     <message>
         <source>der Pfad ist zu lang</source>
         <translation>the path is too long</translation>
-    </message>
-    <message>
-        <source>Die Spracheinstellung konnte nicht zurückgesetzt werden: %1: %2</source>
-        <translation>The language setting could not be put back: %1: %2</translation>
     </message>
     <message>
         <source>Das Programm konnte nicht neu gestartet werden: %1: %2</source>
@@ -150,6 +142,10 @@
     <message>
         <source>der Pfad der Programmdatei ist unbekannt</source>
         <translation>the program file&apos;s path is unknown</translation>
+    </message>
+    <message>
+        <source>die neue Instanz kam nicht in der gewählten Sprache (%1) hoch und wurde beendet</source>
+        <translation>the new instance did not come up in the chosen language (%1) and was ended</translation>
     </message>
 </context>
 <context>
@@ -347,23 +343,7 @@
     </message>
 </context>
 <context>
-    <name>lumivar::LumivarWindow</name>
-    <message>
-        <source>Kopieren</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>Alles auswählen</source>
-        <translation>Select All</translation>
-    </message>
-    <message>
-        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
-        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
-    </message>
-    <message>
-        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
-        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
-    </message>
+    <name>Speech</name>
     <message>
         <source>berechnet</source>
         <translation>derived</translation>
@@ -488,6 +468,25 @@
         <source>,</source>
         <extracomment>The decimal mark speech reads in a number of the window.</extracomment>
         <translation>.</translation>
+    </message>
+</context>
+<context>
+    <name>lumivar::LumivarWindow</name>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Alles auswählen</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
+        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
+    </message>
+    <message>
+        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
+        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
     </message>
 </context>
 </TS>

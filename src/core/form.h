@@ -54,6 +54,7 @@ public:
     // The ten boxes, in the order above, and the two labels.
     const std::array<TEdit*, 10>& Edits() const { return edits_; }
     std::array<TLabel*, 2> Labels() { return {&LabelDistanz, &LabelFaktor}; }
+    std::array<const TLabel*, 2> Labels() const { return {&LabelDistanz, &LabelFaktor}; }
     TEdit* FindEdit(std::string_view name) const;
     TLabel* FindLabel(std::string_view name);
 

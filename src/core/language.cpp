@@ -22,12 +22,4 @@ std::vector<std::string> LanguageCodes(std::string_view override, std::string_vi
     return codes;
 }
 
-std::string ErrorBoxText(std::string_view message) {
-    std::string text(message);
-    // In UTF-8 every byte of a character beyond ASCII sorts after ".".
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    return text;
-}
-
 } // namespace lumivar

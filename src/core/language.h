@@ -25,9 +25,4 @@ inline constexpr std::string_view kGermanCode = "DEU";
 // stream (a slash, a backslash, a colon, a NUL) is left out.
 std::vector<std::string> LanguageCodes(std::string_view override, std::string_view abbreviation);
 
-// The error box's text for a message: a full stop is added when the message
-// is not empty and its last character sorts after "." (a letter, a digit, a
-// colon, anything beyond ASCII); "." "!" ")" or a blank at the end stay so.
-std::string ErrorBoxText(std::string_view message);
-
 } // namespace lumivar

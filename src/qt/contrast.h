@@ -5,12 +5,14 @@
 // and the tests check them with them.
 #pragma once
 
+#include "controls.h"
 #include "model.h"
 
 #include <QColor>
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace lumivar {
 
@@ -36,21 +38,11 @@ inline bool IsDark(const QPalette& palette) {
            Luminance(palette.color(QPalette::Active, QPalette::Text));
 }
 
-// A colour of the form on the screen. The form's white is the theme's box
-// colour, like the window colour: a box the user typed into looks like one
-// never touched, on a light theme (where both are white) as on a dark one.
-// The two signal colours keep their hues; a dark theme gets deep shades of
-// them, which take its light text.
+// A colour of the form on the screen (BoxBackground), the theme's box colour
+// for the form's white and window colour.
 inline QColor BackgroundOf(TColor color, const QPalette& palette) {
-    switch (color) {
-    case TColor::clComputed:
-        return IsDark(palette) ? QColor(46, 107, 46) : QColor(170, 255, 170);
-    case TColor::clNoSolution:
-        return IsDark(palette) ? QColor(139, 46, 46) : QColor(255, 170, 170);
-    case TColor::clWhite:
-    case TColor::clWindow:
-        break;
-    }
+    if (const std::optional<Rgb> rgb = BoxBackground(color, IsDark(palette)))
+        return QColor(rgb->red, rgb->green, rgb->blue);
     return palette.color(QPalette::Active, QPalette::Base);
 }
 

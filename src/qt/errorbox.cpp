@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "errorbox.h"
 
+#include "errortext.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -33,9 +35,7 @@ ErrorPresenter SetErrorPresenter(ErrorPresenter presenter) {
 }
 
 QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(lumivar::ErrorBoxText(message.toStdString()));
 }
 
 void ShowErrorBox(const QString& message, const QString& caption) {
@@ -48,19 +48,12 @@ QString FaultText(FaultKind kind) {
 }
 
 QString FaultCaption(FaultKind kind) {
-    if (kind == FaultKind::PowOverflow)
-        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return QString::fromLatin1(kAppTitle);
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QString::fromStdString(lumivar::FaultCaption(kind, program.toStdString()));
 }
 
 void ShowFault(FaultKind kind) {
-    // The overflowing power is the runtime's report of a mathematical error,
-    // not the error box of an exception: its text is shown as it is, with no
-    // full stop added.
-    if (kind == FaultKind::PowOverflow)
-        Presenter()(FaultCaption(kind), FaultText(kind));
-    else
-        ShowErrorBox(FaultText(kind), FaultCaption(kind));
+    Presenter()(FaultCaption(kind), QString::fromStdString(FaultBoxText(kind, FaultText(kind).toStdString())));
 }
 
 } // namespace lumivar

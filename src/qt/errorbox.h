@@ -8,15 +8,13 @@
 // instead of opening a modal window.
 #pragma once
 
+#include "errortext.h"
 #include "fault.h"
 
 #include <QString>
 #include <functional>
 
 namespace lumivar {
-
-// The title of the application and the caption of its error box.
-inline constexpr char kAppTitle[] = "Lumivar";
 
 // Shows a box with caption and text and returns when the user has confirmed it.
 using ErrorPresenter = std::function<void(const QString& caption, const QString& text)>;
@@ -25,9 +23,7 @@ using ErrorPresenter = std::function<void(const QString& caption, const QString&
 // replaces. An empty presenter restores the modal message box.
 ErrorPresenter SetErrorPresenter(ErrorPresenter presenter);
 
-// The text of the box for a message: a full stop is added when the message is
-// not empty and its last character sorts after "." (so "Fehler" and "Fehler:"
-// get one, "Fehler." "Fehler!" and "(Fehler)" do not).
+// The text of the box for a message (the full-stop rule of errortext.h).
 QString ErrorBoxText(const QString& message);
 
 // Shows the message in the error box, captioned kAppTitle unless a caption is
@@ -36,8 +32,7 @@ void ShowErrorBox(const QString& message, const QString& caption = {});
 
 // A fault's message (FaultMessage) in the current language.
 QString FaultText(FaultKind kind);
-// A fault's caption: kAppTitle, except for the overflowing power, which the
-// runtime reports under the name of the program file (without its folder).
+// A fault's caption (errortext.h) with this program file's name.
 QString FaultCaption(FaultKind kind);
 // Shows a fault of the calculator: a floating-point fault in the error box
 // (with its full stop), the overflowing power as the runtime's report, its

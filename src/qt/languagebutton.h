@@ -19,12 +19,12 @@ namespace lumivar {
 // is ended and the override put back.
 inline void ConnectLanguageButton(LumivarWindow& window, LanguageSwitch& languageSwitch) {
     QObject::connect(&window, &LumivarWindow::languageButtonClicked, &languageSwitch, &LanguageSwitch::start);
-    QObject::connect(&languageSwitch, &LanguageSwitch::finished, &window, [&window](const LanguageError& result) {
+    QObject::connect(&languageSwitch, &LanguageSwitch::finished, &window, [&window](const SwitchResult& result) {
         window.languageSwitchFinished();
         if (!result)
             window.close();
-        else if (result.kind != LanguageError::Kind::Cancelled || result.rollback)
-            ShowErrorBox(LanguageErrorText(result));
+        else if (result.kind != SwitchResult::Kind::Cancelled || result.putBack)
+            ShowErrorBox(SwitchText(result));
     });
     struct CloseGuard : QObject {
         LanguageSwitch& languageSwitch;

@@ -4,6 +4,7 @@
 
 #include "boxaccessible.h"
 #include "contrast.h"
+#include "controls.h"
 #include "errorbox.h"
 #include "presets.h"
 #include "ui_lumivarwindow.h"
@@ -23,8 +24,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSet>
-#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -60,28 +59,11 @@ template <class Widget> Widget* WidgetNamed(const QWidget* window, std::string_v
     return widget;
 }
 
-// A menu caption with an access key: its first letter or digit (A to Z, 0 to
-// 9) that no earlier entry of the same menu has taken, in either case. A
-// caption without a free one stays without.
-QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
-    QString text = caption;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('&')) {
-            ++i; // an escaped ampersand
-            continue;
-        }
-        const QChar key = c.toLower();
-        const bool usable = (key >= QLatin1Char('a') && key <= QLatin1Char('z')) ||
-                            (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
-        if (usable && !taken.contains(key)) {
-            taken.insert(key);
-            text.insert(i, QLatin1Char('&'));
-            break;
-        }
-    }
-    return text;
+TextRange SelectionOf(const QLineEdit* box) {
+    if (!box->hasSelectedText())
+        return {};
+    const auto start = std::size_t(box->selectionStart());
+    return {start, start + std::size_t(box->selectedText().size())};
 }
 
 } // namespace
@@ -103,7 +85,7 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         label->adjustSize();
         if (QWidget* box = label->buddy()) {
-            const QString name = speechOf(box->objectName()).name;
+            const QString name = ToQString(speech_.NamesOf(box->objectName().toStdString()).name);
             box->setAccessibleName(name);
             label->setAccessibleName(name);
         }
@@ -156,23 +138,17 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
     copyResults->setShortcutContext(Qt::WindowShortcut);
     addAction(copyResults);
     connect(copyResults, &QAction::triggered, this, [this] {
-        const QString results = resultsAsText();
-        if (results.isEmpty()) {
-            announce(tr("Keine Ergebnisse"));
-            return;
-        }
-        QGuiApplication::clipboard()->setText(results);
-        announce(tr("Ergebnisse kopiert"));
+        const Speech::Copy copied = speech_.CopyResults();
+        if (!copied.clipboard.empty())
+            QGuiApplication::clipboard()->setText(ToQString(copied.clipboard));
+        announce(ToQString(copied.said));
     });
     auto* readResults = new QAction(this);
     readResults->setObjectName(QStringLiteral("ReadResults"));
     readResults->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     readResults->setShortcutContext(Qt::WindowShortcut);
     addAction(readResults);
-    connect(readResults, &QAction::triggered, this, [this] {
-        const QString results = resultsSpoken();
-        announce(results.isEmpty() ? tr("Keine Ergebnisse") : results);
-    });
+    connect(readResults, &QAction::triggered, this, [this] { announce(ToQString(speech_.ReadResults())); });
 
     // Changed values are announced once the user pauses, not at every key.
     announceTimer_ = new QTimer(this);
@@ -182,7 +158,7 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     announcer_ = new Announcer(this);
 #endif
-    rememberShown();
+    speech_.Remember();
 
     form_.SetObserver(this);
     form_.SetFaultHandler(ShowFault);
@@ -259,8 +235,7 @@ void LumivarWindow::takeUserEdit(TEdit& edit, QLineEdit* box) {
     showFormText(edit, box, true);
     // What the user typed needs no announcement, also once they have left
     // the box; a new state of it does.
-    QString& announced = announced_[&edit];
-    announced = box->text() + QChar(0x1f) + announced.section(QChar(0x1f), 1);
+    speech_.TookUserEdit(edit);
 }
 
 // Qt raises textEdited before textChanged, so a user's edit has reached the
@@ -289,42 +264,19 @@ void LumivarWindow::showFormText(const TEdit& edit, QLineEdit* box, bool keepCar
 
 // --- What a screen reader hears -------------------------------------------------
 
-QString LumivarWindow::stateOf(const TEdit& edit) const {
-    QStringList parts;
-    switch (edit.Color()) {
-    case TColor::clComputed:
-        parts << tr("berechnet");
-        break;
-    case TColor::clNoSolution:
-        parts << tr("keine Lösung");
-        break;
-    case TColor::clWhite:
-    case TColor::clWindow:
-        parts << (edit.Enabled() ? tr("Eingabe") : tr("Ergebnis"));
-        break;
-    }
-    // The far limit's infinity sign, which speech may skip or misname.
-    if (!edit.Enabled() && edit.Text() == kInfinityText)
-        parts << tr("unendlich");
-    // The bold label: of distance and factor, the one a new focal length
-    // derives again.
-    for (const auto& [label, widget] : labels_)
-        if (label->Bold() && editOf(widget->buddy()) == &edit)
-            parts << tr("folgt der Brennweite");
-    return parts.join(QLatin1String(", "));
+std::string LumivarWindow::translate(std::string_view context, std::string_view german) {
+    return QCoreApplication::translate(std::string(context).c_str(), std::string(german).c_str()).toStdString();
 }
 
 void LumivarWindow::describe(const TEdit& edit) {
     QLineEdit* box = boxOf(edit);
     if (!box)
         return;
-    const QString description = stateOf(edit);
+    const QString description = ToQString(speech_.StateOf(edit));
     box->setProperty(kStateProperty, description);
     // Orca's flat review reads a text without a letter or digit by the
     // box's name: while the far limit shows infinity, its name says so.
-    QString name = speechOf(box->objectName()).name;
-    if (!edit.Enabled() && edit.Text() == kInfinityText)
-        name += QLatin1String(", ") + tr("unendlich");
+    const QString name = ToQString(speech_.AccessibleName(edit));
     if (box->accessibleName() != name)
         box->setAccessibleName(name);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -337,79 +289,10 @@ void LumivarWindow::describe(const TEdit& edit) {
 #endif
 }
 
-LumivarWindow::Speech LumivarWindow::speechOf(const QString& box) const {
-    if (box == QLatin1String("EditObjektGroesse"))
-        return {tr("Objektgröße in Millimetern"), tr("Objektgröße"), tr("Millimeter")};
-    if (box == QLatin1String("EditBildGroesse"))
-        return {tr("Bildgröße in Millimetern"), tr("Bildgröße"), tr("Millimeter")};
-    if (box == QLatin1String("EditBildwinkel"))
-        return {tr("Bildwinkel in Grad"), tr("Bildwinkel"), tr("Grad")};
-    if (box == QLatin1String("EditHyperfokaleDistanz"))
-        return {tr("Hyp. Entf. in Metern, hyperfokale Distanz"), tr("Hyperfokale Distanz"), tr("Meter")};
-    if (box == QLatin1String("EditMinDistanz"))
-        return {tr("Min Entf. in Metern, Nahgrenze der Schärfentiefe"), tr("Nahgrenze"), tr("Meter")};
-    if (box == QLatin1String("EditMaxDistanz"))
-        return {tr("Max. Entf. in Metern, Ferngrenze der Schärfentiefe"), tr("Ferngrenze"), tr("Meter")};
-    if (box == QLatin1String("EditDistanz"))
-        return {tr("Entfernung in Metern"), tr("Entfernung"), tr("Meter")};
-    if (box == QLatin1String("EditBrennweite"))
-        return {tr("Brennweite in Millimetern"), tr("Brennweite"), tr("Millimeter")};
-    if (box == QLatin1String("EditVergrFaktor"))
-        return {tr("Vergrößerung 1 zu"), tr("Vergrößerung"), QString()};
-    if (box == QLatin1String("EditBlende"))
-        return {tr("Blende"), tr("Blende"), QString()};
-    return {box, box, QString()};
-}
-
-// "Hyperfokale Distanz 10,883 Meter", "Ferngrenze unendlich", "Vergrößerung
-// keine Lösung": the number with the decimal mark of the window's language,
-// which speech reads as one number.
-QString LumivarWindow::spokenValue(const TEdit& edit) const {
-    const QLineEdit* box = boxOf(edit);
-    const Speech speech = speechOf(box ? box->objectName() : ToQString(edit.Name()));
-    if (edit.Color() == TColor::clNoSolution)
-        return speech.brief + QLatin1Char(' ') + tr("keine Lösung");
-    if (edit.Text() == kInfinityText)
-        return speech.brief + QLatin1Char(' ') + tr("unendlich");
-    QString value = ToQString(edit.Text());
-    //: The decimal mark speech reads in a number of the window.
-    value.replace(QLatin1Char('.'), tr(","));
-    QString phrase = speech.brief + QLatin1Char(' ') + value;
-    if (!speech.unit.isEmpty())
-        phrase += QLatin1Char(' ') + speech.unit;
-    return phrase;
-}
-
-// The state and text of every box as the last announcement left them.
-void LumivarWindow::rememberShown() {
-    for (const auto& [edit, box] : boxes_)
-        announced_[edit] = box->text() + QChar(0x1f) + stateOf(*edit);
-}
-
 void LumivarWindow::announceChanges() {
-    const QWidget* focused = focusWidget();
-    QStringList phrases;
-    for (const TEdit* edit : form_.Edits()) {
-        const QLineEdit* box = boxOf(*edit);
-        if (!box)
-            continue;
-        const QString state = stateOf(*edit);
-        const QString now = box->text() + QChar(0x1f) + state;
-        const QString before = announced_[edit];
-        if (now == before)
-            continue;
-        if (box == focused) {
-            // The user hears what they type; of their own box only a new
-            // state ("keine Lösung") is news.
-            if (before.section(QChar(0x1f), 1) != state)
-                phrases << speechOf(box->objectName()).brief + QLatin1Char(' ') + state;
-        } else if (!box->text().isEmpty() || edit->Color() == TColor::clNoSolution) {
-            phrases << spokenValue(*edit);
-        }
-    }
-    rememberShown();
-    if (!phrases.isEmpty())
-        announce(phrases.join(QLatin1String(", ")));
+    const std::string message = speech_.Changes(editOf(focusWidget()));
+    if (!message.empty())
+        announce(ToQString(message));
 }
 
 void LumivarWindow::announce(const QString& message) {
@@ -427,57 +310,33 @@ void LumivarWindow::announce(const QString& message) {
 }
 
 QString LumivarWindow::resultsAsText() const {
-    QStringList lines;
-    for (const TEdit* edit : form_.Edits()) {
-        const QLineEdit* box = boxOf(*edit);
-        if (edit->Enabled() || !box || box->text().isEmpty())
-            continue;
-        QString caption;
-        for (const QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->buddy() == box)
-                caption = label->text();
-        lines << caption + QLatin1Char('\t') + box->text();
-    }
-    return lines.join(QLatin1Char('\n'));
+    return ToQString(speech_.ResultsText());
 }
 
 QString LumivarWindow::resultsSpoken() const {
-    QStringList phrases;
-    for (const TEdit* edit : form_.Edits()) {
-        const QLineEdit* box = boxOf(*edit);
-        if (!edit->Enabled() && box && !box->text().isEmpty())
-            phrases << spokenValue(*edit);
-    }
-    return phrases.join(QLatin1String(", "));
+    return ToQString(speech_.ResultsSpoken());
 }
 
 // --- Selection and copy -----------------------------------------------------------
 
 bool LumivarWindow::copySelectedResult() {
-    for (const auto& [edit, box] : boxes_) {
-        if (!edit->Enabled() && box->hasSelectedText()) {
-            QGuiApplication::clipboard()->setText(box->selectedText());
-            return true;
-        }
-    }
-    return false;
+    const TEdit* edit = SelectedResult(form_, [this](const TEdit& result) { return SelectionOf(boxOf(result)); });
+    if (!edit)
+        return false;
+    copyResult(boxOf(*edit));
+    return true;
 }
 
-// The whole number is everything between blanks around the position: sign,
-// digits, point, exponent, "+INF" or the infinity sign. Qt's word boundaries
-// would stop at the point or the sign.
+void LumivarWindow::copyResult(const QLineEdit* box) {
+    const std::u16string text = CopiedText(box->text().toStdU16String(), SelectionOf(box));
+    QGuiApplication::clipboard()->setText(QString::fromStdU16String(text));
+}
+
+// Qt's word boundaries would stop at the point or the sign.
 void LumivarWindow::selectWholeNumber(QLineEdit* box, int position) {
-    const QString text = box->text();
-    const int size = int(text.size());
-    position = std::clamp(position, 0, size);
-    int start = position;
-    while (start > 0 && !text[start - 1].isSpace())
-        --start;
-    int end = position;
-    while (end < size && !text[end].isSpace())
-        ++end;
-    if (end > start)
-        box->setSelection(start, end - start);
+    const TextRange number = WholeNumberAt(box->text().toStdU16String(), std::size_t(std::max(position, 0)));
+    if (!number.empty())
+        box->setSelection(int(number.start), int(number.end - number.start));
 }
 
 // --- Mirroring the form -------------------------------------------------------
@@ -557,18 +416,18 @@ QMenu* LumivarWindow::presetMenu() {
     // A menu is a window of its own and takes the desktop's menu font unless
     // told otherwise; the presets belong to the window.
     presetMenu_->setFont(font());
-    auto caption = [](std::string_view text) {
-        return QCoreApplication::translate("PopupMenu1", std::string(text).c_str());
+    auto caption = [](AccessKeys& keys, std::string_view text) {
+        return ToQString(keys.Mark(translate("PopupMenu1", text)));
     };
-    QSet<QChar> formatKeys;
+    AccessKeys formatKeys;
     for (const PresetFormat& format : PresetFormats()) {
-        QMenu* submenu = presetMenu_->addMenu(WithAccessKey(caption(format.caption), formatKeys));
+        QMenu* submenu = presetMenu_->addMenu(caption(formatKeys, format.caption));
         submenu->setObjectName(ToQString(format.name));
         submenu->setFont(font());
         submenu->menuAction()->setObjectName(submenu->objectName());
-        QSet<QChar> itemKeys;
+        AccessKeys itemKeys;
         for (const PresetItem& item : format.items) {
-            QAction* action = submenu->addAction(WithAccessKey(caption(item.caption), itemKeys));
+            QAction* action = submenu->addAction(caption(itemKeys, item.caption));
             action->setObjectName(ToQString(item.name));
             const std::string_view name = item.name;
             connect(action, &QAction::triggered, this, [this, name] { form_.ChoosePreset(name); });
@@ -587,8 +446,7 @@ QMenu* LumivarWindow::resultMenu(QLineEdit* box) {
         copy->setObjectName(QStringLiteral("ResultCopy"));
         connect(copy, &QAction::triggered, this, [this] {
             if (resultBox_)
-                QGuiApplication::clipboard()->setText(resultBox_->hasSelectedText() ? resultBox_->selectedText()
-                                                                                    : resultBox_->text());
+                copyResult(resultBox_);
         });
         QAction* selectAll = resultMenu_->addAction(tr("Alles auswählen"));
         selectAll->setObjectName(QStringLiteral("ResultSelectAll"));

@@ -12,10 +12,13 @@
 #pragma once
 
 #include "form.h"
+#include "speech.h"
 
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
@@ -61,8 +64,8 @@ public:
     QString lastAnnouncement() const { return lastAnnouncement_; }
 
     // How long the window waits after the last change before it announces
-    // the changed values.
-    static constexpr int kAnnouncePauseMs = 1000;
+    // the changed values (speech.h).
+    static constexpr int kAnnouncePauseMs = lumivar::kAnnouncePauseMs;
 
     // The language switch has finished: the button is enabled again, with
     // the focus when it had it, and the cursor is as before.
@@ -100,31 +103,21 @@ private:
     void takeForeignWrite(TEdit& edit, QLineEdit* box);
     void showFormText(const TEdit& edit, QLineEdit* box, bool keepCaret);
 
-    // What a screen reader says of a box beyond its name and value: input,
-    // derived or no solution, infinity, and whether it follows the focal
-    // length (the bold label).
-    QString stateOf(const TEdit& edit) const;
+    // The core's German texts in the window's language (Qt's translators).
+    static std::string translate(std::string_view context, std::string_view german);
+    // The box's state words and accessible name, as speech_ gives them.
     void describe(const TEdit& edit);
 
-    // How speech names a box: its accessible name (the caption's words
-    // first, then the unit in words), the short name and the unit word of
-    // an announcement ("Hyperfokale Distanz 10,883 Meter").
-    struct Speech {
-        QString name;
-        QString brief;
-        QString unit;
-    };
-    Speech speechOf(const QString& box) const;
-    QString spokenValue(const TEdit& edit) const;
     // After a pause: the values that changed since the last announcement,
     // politely, once (the focused box by its state alone).
     void announceChanges();
-    void rememberShown();
     void announce(const QString& message);
 
     // Keyboard copy of a result selected with the mouse: false when no result
     // box holds a selection.
     bool copySelectedResult();
+    // A result box's selection, or its whole text, to the clipboard.
+    void copyResult(const QLineEdit* box);
     // A double click selects the whole number under the pointer.
     static void selectWholeNumber(QLineEdit* box, int position);
     void paintBox(QLineEdit* box, TColor color);
@@ -132,6 +125,7 @@ private:
 
     std::unique_ptr<Ui::LumivarForm> ui_;
     TLumivarForm form_;
+    Speech speech_{form_, &LumivarWindow::translate}; // what is said of form_, and what was said last
     // The form's boxes and labels and the widgets that show them, bound by
     // name in bindControls (empty until then).
     std::map<const TEdit*, QLineEdit*> boxes_;
@@ -142,8 +136,6 @@ private:
     const QWidget* languageFocusMovedTo_ = nullptr;
     QLineEdit* resultBox_ = nullptr; // the result box whose menu was opened last
     QLineEdit* editedBox_ = nullptr; // the box whose edit the form is taking
-    // Text and state of each box when the changes were last announced.
-    std::map<const TEdit*, QString> announced_;
     QTimer* announceTimer_ = nullptr;
     Announcer* announcer_ = nullptr; // Qt before 6.8: no announcement event
     QString lastAnnouncement_;

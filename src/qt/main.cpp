@@ -87,12 +87,12 @@ int main(int argc, char* argv[]) {
         // The window speaks German, which is built into the program, unless
         // a language module is chosen (languagemodule.h). This runs before
         // the window is created.
-        lumivar::InstallLanguageResources(app);
+        const std::string module = lumivar::InstallLanguageResources(app);
         lumivar::LanguageSwitch languageSwitch; // outlives the window it serves
         lumivar::LumivarWindow window;
         // Tells the instance whose language button started this one when
         // this window is up (relaunch.h).
-        lumivar::ReportReadyWhenShown(window);
+        lumivar::ReportReadyWhenShown(window, lumivar::ModuleLanguage(module));
         lumivar::ConnectLanguageButton(window, languageSwitch);
         window.show();
         QApplication::exec();

@@ -11,12 +11,12 @@
     const VERSION = '@LUMIVAR_WEB_VERSION@';
     const PROGRAM_FILE = 'lumivar-core.wasm';
     // Where the language button keeps its choice, as the desktop keeps its
-    // override: "ENU" English, "DEU" German by choice.
+    // override: "ENU" English, "DEU" German by choice; none, the browser's
+    // language decides.
     const STORE_KEY = 'lumivar.language';
     // The language modules beside the page.
     const MODULES = ['EN', 'ENU'];
-    const PARTS = {form: 0, messages: 1, speech: 2};
-    const ANNOUNCE_PAUSE_MS = 1000;
+    const PARTS = {form: 0, messages: 1, speech: 2, window: 3};
     const LONG_PRESS_MS = 500;
 
     let core = null;
@@ -42,6 +42,18 @@
         }
     }
 
+    // A text as UTF-16 code units, as the core counts a box's positions.
+    function withUtf16(module, text, use) {
+        const pointer = module._malloc(text.length * 2 + 2);
+        try {
+            for (let i = 0; i < text.length; ++i)
+                module.HEAPU16[(pointer >> 1) + i] = text.charCodeAt(i);
+            return use(pointer, text.length);
+        } finally {
+            module._free(pointer);
+        }
+    }
+
     function bind(module) {
         const s = 'string', n = 'number';
         return {
@@ -60,11 +72,17 @@
             takeErrors: module.cwrap('lv_take_errors', s, [s]),
             errorText: module.cwrap('lv_error_text', s, [s]),
             announcement: module.cwrap('lv_announcement', s, [s]),
-            resultsText: module.cwrap('lv_results_text', s, []),
-            resultsSpoken: module.cwrap('lv_results_spoken', s, []),
+            announcePause: module.cwrap('lv_announce_pause', n, []),
+            readResults: module.cwrap('lv_read_results', s, []),
+            copyResults: module.cwrap('lv_copy_results', s, []),
+            wholeNumber: (text, position) => withUtf16(module, text, (pointer, length) =>
+                module.ccall('lv_whole_number', n, [n, n, n], [pointer, length, position])),
+            copiedRange: (text, start, end) => withUtf16(module, text, (pointer, length) =>
+                module.ccall('lv_copied_range', n, [n, n, n, n], [pointer, length, start, end])),
             layout: module.cwrap('lv_layout', s, []),
             presets: module.cwrap('lv_presets', s, []),
-            languageCodes: module.cwrap('lv_language_codes', s, [s, s]),
+            moduleCodes: module.cwrap('lv_module_codes', s, [s, s]),
+            languageChoice: module.cwrap('lv_language_choice', s, [s, s, s]),
         };
     }
 
@@ -117,7 +135,7 @@
     }
 
     async function chooseLanguage() {
-        const codes = JSON.parse(api.languageCodes(readStoredChoice(), browserLanguage()));
+        const codes = JSON.parse(api.moduleCodes(readStoredChoice(), browserLanguage()));
         for (const code of codes) {
             if (!MODULES.includes(code))
                 continue;
@@ -137,24 +155,47 @@
         }
     }
 
-    // The language button: check the module, store the choice, reload (the
-    // page's restart). A failure leaves the choice and the page as they were.
-    async function switchLanguage() {
-        const code = english ? 'DEU' : 'ENU';
-        if (!english) {
+    // The modules beside the page that are whole, for the core's choice of
+    // what the German button stores.
+    async function goodModules() {
+        const good = [];
+        for (const code of MODULES) {
             try {
-                const broken = brokenPart(await fetchModule(code));
+                if (!brokenPart(await fetchModule(code)))
+                    good.push(code);
+            } catch (detail) {
+                // missing or damaged: not a module that loads
+            }
+        }
+        return good;
+    }
+
+    // The language button: check the module, store the choice (or remove it),
+    // reload (the page's restart). A failure leaves the choice and the page
+    // as they were, and says what failed.
+    async function switchLanguage() {
+        const caption = $('ButtonLanguage').textContent;
+        const toEnglish = !english;
+        if (toEnglish) {
+            try {
+                const broken = brokenPart(await fetchModule('ENU'));
                 if (broken)
-                    throw 'lumivar.' + code + ': ' + broken;
+                    throw 'lumivar.ENU: ' + broken;
             } catch (detail) {
                 showError(api.tr(PARTS.form, 'Lumivar'), api.errorText(moduleError(String(detail))));
                 return;
             }
         }
+        // The German window's button is known by its German caption.
+        const choice = api.languageChoice(english ? caption : 'English', browserLanguage(),
+                                          (await goodModules()).join(','));
         let failure = '';
         try {
-            window.localStorage.setItem(STORE_KEY, code);
-            if (window.localStorage.getItem(STORE_KEY) !== code)
+            if (choice)
+                window.localStorage.setItem(STORE_KEY, choice);
+            else
+                window.localStorage.removeItem(STORE_KEY);
+            if (window.localStorage.getItem(STORE_KEY) !== (choice || null))
                 failure = STORE_KEY;
         } catch (error) {
             failure = String(error && error.message || error);
@@ -223,9 +264,16 @@
                 }
             }
             if (box.dataset.color !== shown.color) {
-                box.classList.remove('clComputed', 'clNoSolution', 'clWhite', 'clWindow');
-                box.classList.add(shown.color);
+                // The core's colours for a light and a dark screen; none, the
+                // page's box colour.
                 box.dataset.color = shown.color;
+                for (const scheme of ['light', 'dark']) {
+                    const rgb = shown[scheme];
+                    if (rgb)
+                        box.style.setProperty('--' + scheme, `rgb(${rgb.join(',')})`);
+                    else
+                        box.style.removeProperty('--' + scheme);
+                }
             }
             if (box.getAttribute('aria-label') !== shown.name)
                 box.setAttribute('aria-label', shown.name);
@@ -238,7 +286,7 @@
         for (const error of JSON.parse(api.takeErrors(PROGRAM_FILE)))
             showError(error.caption, error.text);
         window.clearTimeout(announceTimer);
-        announceTimer = window.setTimeout(announce, ANNOUNCE_PAUSE_MS);
+        announceTimer = window.setTimeout(announce, api.announcePause());
     }
 
     function say(text) {
@@ -297,6 +345,7 @@
                     element.readOnly = true;
                     element.tabIndex = -1;
                     element.addEventListener('dblclick', () => selectWholeNumber(element));
+                    element.addEventListener('copy', (event) => copyResult(element, event));
                 }
                 boxes.set(control.name, element);
                 $('States').appendChild(description);
@@ -316,7 +365,7 @@
             ButtonRechneVergr: 'Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße',
         };
         for (const [name, tip] of Object.entries(tips))
-            $(name).title = api.tr(PARTS.speech, tip);
+            $(name).title = api.tr(PARTS.window, tip);
         const image = boxes.get('EditBildGroesse');
         image.setAttribute('aria-haspopup', 'menu');
         image.setAttribute('aria-controls', 'PopupMenu1');
@@ -370,15 +419,19 @@
 
     // A double click selects the whole number: everything between blanks.
     function selectWholeNumber(box) {
-        const text = box.value;
-        const position = box.selectionStart || 0;
-        let start = position, end = position;
-        while (start > 0 && !/\s/.test(text[start - 1]))
-            --start;
-        while (end < text.length && !/\s/.test(text[end]))
-            ++end;
+        const range = api.wholeNumber(box.value, box.selectionStart || 0);
+        const start = Math.floor(range / 65536), end = range % 65536;
         if (end > start)
             box.setSelectionRange(start, end);
+    }
+
+    // The copy keys in a result box copy its selection, or its whole text
+    // when nothing is selected.
+    function copyResult(box, event) {
+        const range = api.copiedRange(box.value, box.selectionStart || 0, box.selectionEnd || 0);
+        const start = Math.floor(range / 65536), end = range % 65536;
+        event.clipboardData.setData('text/plain', box.value.slice(start, end));
+        event.preventDefault();
     }
 
     // Ctrl+Shift+C copies every result ("caption<TAB>value" a line), Ctrl+
@@ -390,17 +443,17 @@
             const key = event.key.toLowerCase();
             if (key === 'c') {
                 event.preventDefault();
-                const results = api.resultsText();
-                if (!results) {
-                    say(api.tr(PARTS.speech, 'Keine Ergebnisse'));
+                const copy = JSON.parse(api.copyResults());
+                if (!copy.clipboard) {
+                    say(copy.said);
                     return;
                 }
-                navigator.clipboard.writeText(results).then(
-                    () => say(api.tr(PARTS.speech, 'Ergebnisse kopiert')),
+                navigator.clipboard.writeText(copy.clipboard).then(
+                    () => say(copy.said),
                     (error) => showError(api.tr(PARTS.form, 'Lumivar'), api.errorText(String(error && error.message || error))));
             } else if (key === 'r') {
                 event.preventDefault();
-                say(api.resultsSpoken() || api.tr(PARTS.speech, 'Keine Ergebnisse'));
+                say(api.readResults());
             }
         });
     }
@@ -409,21 +462,28 @@
 
     let menuOwner = null;
 
-    function withAccessKey(element, caption, key) {
-        if (key < 0) {
-            element.textContent = caption;
-            return '';
+    // A caption marked by the core ("&Kleinbild", "&&" an "&" of its own):
+    // its text, the key underlined; returns the key in lower case ('' none).
+    function withAccessKey(element, marked) {
+        let key = '';
+        let text = '';
+        for (let i = 0; i < marked.length; ++i) {
+            if (marked[i] === '&' && marked[i + 1] === '&') {
+                text += '&';
+                ++i;
+            } else if (marked[i] === '&' && i + 1 < marked.length && !key) {
+                element.append(text);
+                text = '';
+                const underlined = document.createElement('u');
+                key = marked[++i];
+                underlined.textContent = key;
+                element.append(underlined);
+            } else {
+                text += marked[i];
+            }
         }
-        const chars = Array.from(caption);
-        // The core counts the bytes of UTF-8 before the key.
-        const bytes = new TextEncoder();
-        let index = 0, offset = 0;
-        while (index < chars.length && offset < key)
-            offset += bytes.encode(chars[index++]).length;
-        const underlined = document.createElement('u');
-        underlined.textContent = chars[index];
-        element.append(chars.slice(0, index).join(''), underlined, chars.slice(index + 1).join(''));
-        return chars[index].toLowerCase();
+        element.append(text);
+        return key.toLowerCase();
     }
 
     function buildMenu() {
@@ -437,18 +497,18 @@
             entry.setAttribute('aria-expanded', 'false');
             entry.tabIndex = -1;
             entry.id = format.name;
-            entry.dataset.key = withAccessKey(entry, format.caption, format.key);
+            entry.dataset.key = withAccessKey(entry, format.caption);
             const submenu = document.createElement('div');
             submenu.className = 'menu';
             submenu.setAttribute('role', 'menu');
-            submenu.setAttribute('aria-label', format.caption);
+            submenu.setAttribute('aria-label', entry.textContent);
             submenu.hidden = true;
             for (const item of format.items) {
                 const choice = document.createElement('div');
                 choice.setAttribute('role', 'menuitem');
                 choice.tabIndex = -1;
                 choice.id = item.name;
-                choice.dataset.key = withAccessKey(choice, item.caption, item.key);
+                choice.dataset.key = withAccessKey(choice, item.caption);
                 choice.addEventListener('click', (event) => {
                     event.stopPropagation();
                     choosePreset(item.name);

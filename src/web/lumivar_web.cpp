@@ -7,13 +7,17 @@
 // Strings cross the interface as UTF-8: a returned pointer stays valid until
 // the next call that returns one.
 #include "catalogue.h"
+#include "controls.h"
+#include "errortext.h"
 #include "fault.h"
 #include "form.h"
 #include "formlayout.h"
-#include "language.h"
+#include "languagechoice.h"
 #include "model.h"
 #include "presets.h"
+#include "speech.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <emscripten/emscripten.h>
@@ -27,17 +31,39 @@ namespace {
 
 using namespace lumivar;
 
-// The translations of a language module, one catalogue per part: the window's
-// texts, the messages, and what a screen reader hears.
-enum Part { kForm, kMessages, kSpeech, kParts };
+// The translations of a language module, one catalogue per part: the
+// window's captions and menu, the messages, what a screen reader hears, and
+// the window's own texts (the buttons' descriptions).
+enum Part { kForm, kMessages, kSpeech, kWindow, kParts };
+
+std::string Tr(Part part, std::string_view german);
+
+// The translation context of each part, as the core names them.
+std::string Translate(std::string_view context, std::string_view german) {
+    if (context == kSpeechContext)
+        return Tr(kSpeech, german);
+    if (context == kAppTitle)
+        return Tr(kMessages, german);
+    if (context == "lumivar::LumivarWindow")
+        return Tr(kWindow, german);
+    return Tr(kForm, german); // the form's captions and its preset menu
+}
+
+// The language module's catalogues; none, German.
+std::array<std::optional<Catalogue>, kParts>& Module() {
+    static std::array<std::optional<Catalogue>, kParts> module;
+    return module;
+}
+
+std::string Tr(Part part, std::string_view german) {
+    const std::optional<Catalogue>& catalogue = Module()[part];
+    return catalogue ? catalogue->Translate(german) : std::string(german);
+}
 
 struct State {
     TLumivarForm form;
+    Speech speech{form, Translate}; // after the module: it speaks the module's language
     std::vector<FaultKind> faults;
-    std::array<std::optional<Catalogue>, kParts> module;
-    // Per box, its text and state as the last announcement left them.
-    std::array<std::string, 10> announced;
-    std::string result;
 };
 
 State& S() {
@@ -45,14 +71,12 @@ State& S() {
     return state;
 }
 
-std::string Tr(Part part, std::string_view german) {
-    const std::optional<Catalogue>& catalogue = S().module[part];
-    return catalogue ? catalogue->Translate(german) : std::string(german);
-}
-
+// The form and its speech come into being with the first call that needs
+// them, after the language module has been taken (lv_start).
 const char* Return(std::string text) {
-    S().result = std::move(text);
-    return S().result.c_str();
+    static std::string result;
+    result = std::move(text);
+    return result.c_str();
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -78,132 +102,37 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-// The position of a caption's access key: its first letter or digit that no
-// earlier entry of the same menu has taken, in either case; -1 for none.
-int AccessKey(std::string_view caption, std::string& taken) {
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        char key = caption[i];
-        if (key >= 'A' && key <= 'Z')
-            key = static_cast<char>(key - 'A' + 'a');
-        const bool usable = (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
-        if (usable && taken.find(key) == std::string::npos) {
-            taken += key;
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-struct Speech {
-    std::string_view name, brief, unit;
-};
-
-Speech SpeechOf(std::string_view box) {
-    if (box == "EditObjektGroesse")
-        return {"Objektgröße in Millimetern", "Objektgröße", "Millimeter"};
-    if (box == "EditBildGroesse")
-        return {"Bildgröße in Millimetern", "Bildgröße", "Millimeter"};
-    if (box == "EditBildwinkel")
-        return {"Bildwinkel in Grad", "Bildwinkel", "Grad"};
-    if (box == "EditHyperfokaleDistanz")
-        return {"Hyp. Entf. in Metern, hyperfokale Distanz", "Hyperfokale Distanz", "Meter"};
-    if (box == "EditMinDistanz")
-        return {"Min Entf. in Metern, Nahgrenze der Schärfentiefe", "Nahgrenze", "Meter"};
-    if (box == "EditMaxDistanz")
-        return {"Max. Entf. in Metern, Ferngrenze der Schärfentiefe", "Ferngrenze", "Meter"};
-    if (box == "EditDistanz")
-        return {"Entfernung in Metern", "Entfernung", "Meter"};
-    if (box == "EditBrennweite")
-        return {"Brennweite in Millimetern", "Brennweite", "Millimeter"};
-    if (box == "EditVergrFaktor")
-        return {"Vergrößerung 1 zu", "Vergrößerung", ""};
-    if (box == "EditBlende")
-        return {"Blende", "Blende", ""};
-    return {box, box, ""};
-}
-
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) {
-        if (!text.empty())
-            text += ", ";
-        text += part;
-    }
-    return text;
-}
-
-// "berechnet", "Eingabe, folgt der Brennweite", "Ergebnis, unendlich" ...
-std::string StateOf(const TEdit& edit) {
-    std::vector<std::string> parts;
-    switch (edit.Color()) {
-    case TColor::clComputed:
-        parts.push_back(Tr(kSpeech, "berechnet"));
-        break;
-    case TColor::clNoSolution:
-        parts.push_back(Tr(kSpeech, "keine Lösung"));
-        break;
-    case TColor::clWhite:
-    case TColor::clWindow:
-        parts.push_back(Tr(kSpeech, edit.Enabled() ? "Eingabe" : "Ergebnis"));
-        break;
-    }
-    if (!edit.Enabled() && edit.Text() == kInfinityText)
-        parts.push_back(Tr(kSpeech, "unendlich"));
-    State& s = S();
-    if ((&edit == &s.form.EditDistanz && s.form.LabelDistanz.Bold()) ||
-        (&edit == &s.form.EditVergrFaktor && s.form.LabelFaktor.Bold()))
-        parts.push_back(Tr(kSpeech, "folgt der Brennweite"));
-    return Joined(parts);
-}
-
-// "Hyperfokale Distanz 10,883 Meter", "Ferngrenze unendlich".
-std::string SpokenValue(const TEdit& edit) {
-    const Speech speech = SpeechOf(edit.Name());
-    std::string phrase = Tr(kSpeech, speech.brief) + ' ';
-    if (edit.Color() == TColor::clNoSolution)
-        return phrase + Tr(kSpeech, "keine Lösung");
-    if (edit.Text() == kInfinityText)
-        return phrase + Tr(kSpeech, "unendlich");
-    const std::string mark = Tr(kSpeech, ",");
-    for (const char c : edit.Text()) {
-        if (c == '.')
-            phrase += mark;
-        else
-            phrase += c;
-    }
-    if (!speech.unit.empty())
-        phrase += ' ' + Tr(kSpeech, speech.unit);
-    return phrase;
-}
-
-std::string Shown(const TEdit& edit) {
-    return edit.Text() + '\x1f' + StateOf(edit);
-}
-
-// The three-letter abbreviation of a browser language: its language in
-// upper case and the first letter of its country ("en-US" ENU, "en-GB"
-// ENG), or the language alone ("en" EN); "" for anything else.
-std::string BrowserAbbreviation(std::string_view tag) {
-    const auto upper = [](std::string_view part, std::size_t least, std::size_t most) {
-        std::string letters;
-        if (part.size() < least || part.size() > most)
-            return letters;
-        for (const char c : part) {
-            if (c >= 'a' && c <= 'z')
-                letters += static_cast<char>(c - 'a' + 'A');
-            else if (c >= 'A' && c <= 'Z')
-                letters += c;
-            else
-                return std::string();
-        }
-        return letters;
-    };
+// A browser language tag ("en-US", "de", "zh-Hant-TW") as the POSIX locale
+// name the core reads ("en_US", "de", "zh"): the language and a two-letter
+// country.
+std::string LocaleName(std::string_view tag) {
     const std::size_t dash = tag.find('-');
-    const std::string language = upper(tag.substr(0, dash), 2, 3);
-    if (language.empty())
-        return language;
-    const std::string country = dash == std::string_view::npos ? std::string() : upper(tag.substr(dash + 1), 2, 2);
-    return language.substr(0, 2) + (country.empty() ? std::string() : country.substr(0, 1));
+    std::string name(tag.substr(0, dash));
+    if (dash != std::string_view::npos) {
+        const std::string_view rest = tag.substr(dash + 1);
+        const std::string_view country = rest.substr(0, rest.find('-'));
+        if (country.size() == 2)
+            name += '_' + std::string(country);
+    }
+    return name;
+}
+
+// Splits "EN,ENU" into its codes.
+std::vector<std::string> Codes(std::string_view list) {
+    std::vector<std::string> codes;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (comma != 0)
+            codes.emplace_back(list.substr(0, comma));
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+    return codes;
+}
+
+std::u16string Utf16(const char16_t* text, int length) {
+    return text && length > 0 ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string();
 }
 
 TEdit* Edit(const char* name) {
@@ -218,23 +147,23 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void lv_start() {
     State& s = S();
     s.form.SetFaultHandler([](FaultKind kind) { S().faults.push_back(kind); });
-    for (std::size_t i = 0; i < s.form.Edits().size(); ++i)
-        s.announced[i] = Shown(*s.form.Edits()[i]);
+    s.speech.Remember();
 }
 
-// A language module's part (0 form, 1 messages, 2 speech) from its text;
-// 0 when the text is not a valid catalogue (nothing changes then).
+// Whether a text is a valid catalogue, 1 or 0.
 EMSCRIPTEN_KEEPALIVE int lv_check_catalogue(const char* text, int length) {
     return Catalogue::Parse(std::string_view(text, static_cast<std::size_t>(length))) ? 1 : 0;
 }
 
+// Takes a language module's part (0 form, 1 messages, 2 speech, 3 window)
+// from its text; 0 when the text is not a valid catalogue (nothing changes).
 EMSCRIPTEN_KEEPALIVE int lv_load_catalogue(int part, const char* text, int length) {
     if (part < 0 || part >= kParts)
         return 0;
     std::optional<Catalogue> catalogue = Catalogue::Parse(std::string_view(text, static_cast<std::size_t>(length)));
     if (!catalogue)
         return 0;
-    S().module[static_cast<std::size_t>(part)] = std::move(catalogue);
+    Module()[static_cast<std::size_t>(part)] = std::move(catalogue);
     return 1;
 }
 
@@ -248,21 +177,18 @@ EMSCRIPTEN_KEEPALIVE const char* lv_tr(int part, const char* german) {
 // The user edited a box's text; 0 for a result box or an unknown name.
 EMSCRIPTEN_KEEPALIVE int lv_edit(const char* box, const char* text) {
     TEdit* edit = Edit(box);
-    return edit && S().form.UserEdit(*edit, text) ? 1 : 0;
+    if (!edit || !S().form.UserEdit(*edit, text))
+        return 0;
+    S().speech.TookUserEdit(*edit);
+    return 1;
 }
 
 // A click on ButtonRechneVergr, ButtonRechneDistanz or ButtonNeustart.
 EMSCRIPTEN_KEEPALIVE int lv_click(const char* button) {
-    const std::string_view name = button ? button : "";
-    TLumivarForm& form = S().form;
-    if (name == "ButtonRechneVergr")
-        form.ClickButton(TButton::ButtonRechneVergr);
-    else if (name == "ButtonRechneDistanz")
-        form.ClickButton(TButton::ButtonRechneDistanz);
-    else if (name == "ButtonNeustart")
-        form.ClickButton(TButton::ButtonNeustart);
-    else
+    const std::optional<TButton> which = ButtonByName(button ? button : "");
+    if (!which)
         return 0;
+    S().form.ClickButton(*which);
     return 1;
 }
 
@@ -270,8 +196,9 @@ EMSCRIPTEN_KEEPALIVE int lv_preset(const char* item) {
     return item && S().form.ChoosePreset(item) ? 1 : 0;
 }
 
-// What the form holds, as JSON: each box's text, colour name and spoken
-// state, and the bold state of the two labels.
+// What the form holds, as JSON: each box's text, colour name, background on
+// a light and on a dark screen (null: the box colour of the page), spoken
+// name and state, and the bold state of the two labels.
 EMSCRIPTEN_KEEPALIVE const char* lv_state() {
     State& s = S();
     std::string out = "{\"boxes\":{";
@@ -285,13 +212,17 @@ EMSCRIPTEN_KEEPALIVE const char* lv_state() {
         AppendJsonString(out, edit->Text());
         out += ",\"color\":";
         AppendJsonString(out, ColorName(edit->Color()));
+        for (const bool dark : {false, true}) {
+            out += dark ? ",\"dark\":" : ",\"light\":";
+            const std::optional<Rgb> rgb = BoxBackground(edit->Color(), dark);
+            out += rgb ? "[" + std::to_string(rgb->red) + ',' + std::to_string(rgb->green) + ',' +
+                             std::to_string(rgb->blue) + ']'
+                       : std::string("null");
+        }
         out += ",\"state\":";
-        AppendJsonString(out, StateOf(*edit));
+        AppendJsonString(out, s.speech.StateOf(*edit));
         out += ",\"name\":";
-        std::string name = Tr(kSpeech, SpeechOf(edit->Name()).name);
-        if (!edit->Enabled() && edit->Text() == kInfinityText)
-            name += ", " + Tr(kSpeech, "unendlich");
-        AppendJsonString(out, name);
+        AppendJsonString(out, s.speech.AccessibleName(*edit));
         out += '}';
     }
     out += "},\"bold\":{\"LabelDistanz\":";
@@ -312,12 +243,10 @@ EMSCRIPTEN_KEEPALIVE const char* lv_take_errors(const char* programFile) {
     for (const FaultKind kind : s.faults) {
         if (out.size() > 1)
             out += ',';
-        const std::string message = Tr(kMessages, FaultMessage(kind));
-        const bool report = kind == FaultKind::PowOverflow;
         out += "{\"caption\":";
-        AppendJsonString(out, report ? std::string(programFile ? programFile : "") : Tr(kForm, kFormCaption));
+        AppendJsonString(out, FaultCaption(kind, programFile ? programFile : ""));
         out += ",\"text\":";
-        AppendJsonString(out, report ? message : ErrorBoxText(message));
+        AppendJsonString(out, FaultBoxText(kind, Tr(kMessages, FaultMessage(kind))));
         out += '}';
     }
     out += ']';
@@ -330,54 +259,50 @@ EMSCRIPTEN_KEEPALIVE const char* lv_error_text(const char* message) {
     return Return(ErrorBoxText(message ? message : ""));
 }
 
-// What a screen reader is told after the user pauses: every box whose text
-// or state changed since the last call; of the focused box only a new state.
+// What a screen reader is told once the user has paused (the page waits
+// lv_announce_pause() milliseconds after the last change): the values that
+// changed; of the focused box only a new state.
 EMSCRIPTEN_KEEPALIVE const char* lv_announcement(const char* focused) {
-    State& s = S();
-    std::vector<std::string> phrases;
-    const std::string_view focus = focused ? focused : "";
-    for (std::size_t i = 0; i < s.form.Edits().size(); ++i) {
-        const TEdit& edit = *s.form.Edits()[i];
-        const std::string now = Shown(edit);
-        const std::string before = s.announced[i];
-        s.announced[i] = now;
-        if (now == before)
-            continue;
-        const std::string state = StateOf(edit);
-        if (edit.Name() == focus) {
-            if (before.substr(before.find('\x1f') + 1) != state)
-                phrases.push_back(Tr(kSpeech, SpeechOf(edit.Name()).brief) + ' ' + state);
-        } else if (!edit.Text().empty() || edit.Color() == TColor::clNoSolution) {
-            phrases.push_back(SpokenValue(edit));
-        }
-    }
-    return Return(Joined(phrases));
+    const TEdit* edit = Edit(focused);
+    return Return(S().speech.Changes(edit));
 }
 
-// All results as the clipboard takes them: "caption<TAB>text" a line; "" for none.
-EMSCRIPTEN_KEEPALIVE const char* lv_results_text() {
-    std::string out;
-    for (const TEdit* edit : S().form.Edits()) {
-        if (edit->Enabled() || edit->Text().empty())
-            continue;
-        std::string caption;
-        for (const ControlLayout& control : FormLayout())
-            if (control.buddy == edit->Name())
-                caption = Tr(kForm, control.caption);
-        if (!out.empty())
-            out += '\n';
-        out += caption + '\t' + edit->Text();
-    }
+EMSCRIPTEN_KEEPALIVE int lv_announce_pause() {
+    return kAnnouncePauseMs;
+}
+
+// The key that reads every result out: what to say.
+EMSCRIPTEN_KEEPALIVE const char* lv_read_results() {
+    return Return(S().speech.ReadResults());
+}
+
+// The key that copies every result: {"clipboard": ..., "said": ...}; the
+// clipboard text is empty when no result shows.
+EMSCRIPTEN_KEEPALIVE const char* lv_copy_results() {
+    const Speech::Copy copy = S().speech.CopyResults();
+    std::string out = "{\"clipboard\":";
+    AppendJsonString(out, copy.clipboard);
+    out += ",\"said\":";
+    AppendJsonString(out, copy.said);
+    out += '}';
     return Return(std::move(out));
 }
 
-// All results as speech: "Bildwinkel 46,80 Grad, ..."; "" for none.
-EMSCRIPTEN_KEEPALIVE const char* lv_results_spoken() {
-    std::vector<std::string> phrases;
-    for (const TEdit* edit : S().form.Edits())
-        if (!edit->Enabled() && !edit->Text().empty())
-            phrases.push_back(SpokenValue(*edit));
-    return Return(Joined(phrases));
+// The whole number around a position of a box's text (UTF-16, as the page
+// holds it): start * 65536 + end.
+EMSCRIPTEN_KEEPALIVE int lv_whole_number(const char16_t* text, int length, int position) {
+    const TextRange range = WholeNumberAt(Utf16(text, length), static_cast<std::size_t>(position < 0 ? 0 : position));
+    return static_cast<int>(range.start * 65536 + range.end);
+}
+
+// What copying a result box puts on the clipboard: its selection, or its
+// whole text when nothing is selected; as start * 65536 + end of the text.
+EMSCRIPTEN_KEEPALIVE int lv_copied_range(const char16_t* text, int length, int start, int end) {
+    const std::u16string whole = Utf16(text, length);
+    const std::u16string copied = CopiedText(
+        whole, TextRange{static_cast<std::size_t>(start < 0 ? 0 : start), static_cast<std::size_t>(end < 0 ? 0 : end)});
+    const std::size_t from = copied.empty() ? 0 : whole.find(copied);
+    return static_cast<int>(from * 65536 + from + copied.size());
 }
 
 // The window's description in the page's language, as JSON: the controls
@@ -406,44 +331,39 @@ EMSCRIPTEN_KEEPALIVE const char* lv_layout() {
         out += c.enabled ? "true" : "false";
         out += ",\"buddy\":";
         AppendJsonString(out, c.buddy);
-        if (c.kind == ControlKind::Edit) {
-            out += ",\"speech\":";
-            AppendJsonString(out, Tr(kSpeech, SpeechOf(c.name).name));
-        }
         out += '}';
     }
     out += "]}";
     return Return(std::move(out));
 }
 
-// The preset menu in the page's language, as JSON: each format with its
-// caption, the position of its access key (-1 for none) and its three items.
+// The preset menu in the page's language, as JSON: each format and item
+// with its caption marked with its access key ("&Kleinbild": "&" before the
+// key, "&&" for an "&" of the caption's own).
 EMSCRIPTEN_KEEPALIVE const char* lv_presets() {
     std::string out = "[";
-    std::string formatKeys;
+    AccessKeys formatKeys;
     bool firstFormat = true;
     for (const PresetFormat& format : PresetFormats()) {
         if (!firstFormat)
             out += ',';
         firstFormat = false;
-        const std::string caption = Tr(kForm, format.caption);
         out += "{\"name\":";
         AppendJsonString(out, format.name);
         out += ",\"caption\":";
-        AppendJsonString(out, caption);
-        out += ",\"key\":" + std::to_string(AccessKey(caption, formatKeys)) + ",\"items\":[";
-        std::string itemKeys;
+        AppendJsonString(out, formatKeys.Mark(Tr(kForm, format.caption)));
+        out += ",\"items\":[";
+        AccessKeys itemKeys;
         bool firstItem = true;
         for (const PresetItem& item : format.items) {
             if (!firstItem)
                 out += ',';
             firstItem = false;
-            const std::string itemCaption = Tr(kForm, item.caption);
             out += "{\"name\":";
             AppendJsonString(out, item.name);
             out += ",\"caption\":";
-            AppendJsonString(out, itemCaption);
-            out += ",\"key\":" + std::to_string(AccessKey(itemCaption, itemKeys)) + '}';
+            AppendJsonString(out, itemKeys.Mark(Tr(kForm, item.caption)));
+            out += '}';
         }
         out += "]}";
     }
@@ -451,18 +371,32 @@ EMSCRIPTEN_KEEPALIVE const char* lv_presets() {
     return Return(std::move(out));
 }
 
-// The module codes to try, in order, as JSON: from the stored choice and
-// the browser's first language (a BCP 47 tag such as "en-US").
-EMSCRIPTEN_KEEPALIVE const char* lv_language_codes(const char* stored, const char* browserLanguage) {
+// The module codes a start tries, in order, as JSON: from the stored choice
+// and the browser's first language (a tag such as "en-US").
+EMSCRIPTEN_KEEPALIVE const char* lv_module_codes(const char* stored, const char* browserLanguage) {
     std::string out = "[";
-    const std::string abbreviation = BrowserAbbreviation(browserLanguage ? browserLanguage : "");
-    for (const std::string& code : LanguageCodes(stored ? stored : "", abbreviation)) {
+    const std::string abbreviation = LanguageAbbreviation(LocaleName(browserLanguage ? browserLanguage : ""));
+    for (const std::string& code : ModuleCodes(stored ? stored : "", abbreviation)) {
         if (out.size() > 1)
             out += ',';
         AppendJsonString(out, code);
     }
     out += ']';
     return Return(std::move(out));
+}
+
+// What the language button with this caption stores: a code, or "" for
+// none (the stored choice is removed). `goodModules` lists the codes whose
+// modules the page found whole ("EN,ENU").
+EMSCRIPTEN_KEEPALIVE const char* lv_language_choice(const char* caption, const char* browserLanguage,
+                                                    const char* goodModules) {
+    const std::vector<std::string> good = Codes(goodModules ? goodModules : "");
+    const std::string abbreviation = LanguageAbbreviation(LocaleName(browserLanguage ? browserLanguage : ""));
+    const std::optional<std::string> choice =
+        LanguageChoice(caption ? caption : "", abbreviation, [&good](std::string_view code) {
+            return std::find(good.begin(), good.end(), code) != good.end();
+        });
+    return Return(choice.value_or(""));
 }
 
 } // extern "C"

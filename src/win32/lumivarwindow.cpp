@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumivarwindow.h"
 
+#include "controls.h"
+#include "errortext.h"
 #include "guide.h"
 #include "language.h"
 #include "language/languagemodule.h"
@@ -10,8 +12,7 @@
 
 #include <algorithm>
 #include <commctrl.h>
-#include <cwctype>
-#include <set>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <windowsx.h>
@@ -25,9 +26,11 @@ constexpr UINT_PTR kSwitchTimer = 1;
 constexpr UINT kSwitchPollMs = 50;
 constexpr wchar_t kFontFace[] = L"Liberation Sans";
 
-// The box colours, as the Linux window paints them on a light desktop.
-constexpr COLORREF kComputed = RGB(170, 255, 170);
-constexpr COLORREF kNoSolution = RGB(255, 170, 170);
+// A signal colour of the boxes (BoxBackground), as on a light desktop.
+COLORREF ColorOf(TColor color) {
+    const Rgb rgb = BoxBackground(color, false).value_or(Rgb{255, 255, 255});
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
 
 int Scale(int value, UINT dpi) {
     return MulDiv(value, int(dpi), 96);
@@ -41,26 +44,28 @@ std::wstring TextOf(HWND control) {
     return text;
 }
 
-// A menu caption with an access key: its first letter or digit (A to Z, 0 to
-// 9) that no earlier entry of the same menu has taken; "&" itself escaped.
-std::wstring WithAccessKey(const std::wstring& caption, std::set<wchar_t>& taken) {
-    std::wstring text;
-    bool marked = false;
-    for (const wchar_t c : caption) {
-        if (c == L'&') {
-            text += L"&&";
-            continue;
-        }
-        const wchar_t key = wchar_t(std::towlower(c));
-        const bool usable = (key >= L'a' && key <= L'z') || (key >= L'0' && key <= L'9');
-        if (!marked && usable && !taken.contains(key)) {
-            taken.insert(key);
-            text += L'&';
-            marked = true;
-        }
-        text += c;
-    }
-    return text;
+// The box's text in the core's UTF-16 (a wchar_t is one UTF-16 unit here).
+std::u16string Utf16Of(HWND box) {
+    const std::wstring text = TextOf(box);
+    return {text.begin(), text.end()};
+}
+
+TextRange SelectionOf(HWND box) {
+    DWORD start = 0, end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+
+// The program file's name without its folder.
+std::string ProgramFileName() {
+    const std::wstring path = ProgramFilePath();
+    const std::size_t folder = path.find_last_of(L"\\/:");
+    return Narrow(folder == std::wstring::npos ? path : path.substr(folder + 1));
+}
+
+// A preset menu caption in the window's language with its access key.
+std::wstring MenuCaption(AccessKeys& keys, std::string_view german) {
+    return Widen(keys.Mark(Narrow(WindowText(german))));
 }
 
 void CopyToClipboard(HWND owner, const std::wstring& text) {
@@ -136,8 +141,8 @@ LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
     MakeFonts(dpi_);
     CreateControls();
     Layout(dpi_);
-    brushes_[0] = CreateSolidBrush(kComputed);
-    brushes_[1] = CreateSolidBrush(kNoSolution);
+    brushes_[0] = CreateSolidBrush(ColorOf(TColor::clComputed));
+    brushes_[1] = CreateSolidBrush(ColorOf(TColor::clNoSolution));
     form_.SetObserver(this);
     form_.SetFaultHandler([this](FaultKind kind) { ShowFault(kind); });
 }
@@ -314,8 +319,8 @@ LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case kReadyMessage:
-        ReportReady(readyEvent_);
-        readyEvent_ = nullptr;
+        ReportReady(readyPipe_, readyLanguage_);
+        readyPipe_ = nullptr;
         return 0;
     case WM_CLOSE:
         // Closing while a switch waits ends the new instance and puts the
@@ -357,12 +362,8 @@ void LumivarWindow::OnCommand(WORD id, WORD code, HWND from) {
         if (auto found = edits_.find(from); found != edits_.end())
             OnBoxChanged(*found->second, from);
     } else if (c.kind == ControlKind::Button && code == BN_CLICKED) {
-        if (c.name == "ButtonRechneVergr")
-            form_.ClickButton(TButton::ButtonRechneVergr);
-        else if (c.name == "ButtonRechneDistanz")
-            form_.ClickButton(TButton::ButtonRechneDistanz);
-        else if (c.name == "ButtonNeustart")
-            form_.ClickButton(TButton::ButtonNeustart);
+        if (const std::optional<TButton> button = ButtonByName(c.name))
+            form_.ClickButton(*button);
         else if (c.name == "ButtonLanguage")
             StartLanguageSwitch();
     }
@@ -405,11 +406,11 @@ HBRUSH LumivarWindow::PaintBox(HDC dc, HWND box) {
     const TEdit* edit = edits_.at(box);
     switch (edit->Color()) {
     case TColor::clComputed:
-        SetBkColor(dc, kComputed);
+        SetBkColor(dc, ColorOf(TColor::clComputed));
         SetTextColor(dc, RGB(0, 0, 0));
         return brushes_[0];
     case TColor::clNoSolution:
-        SetBkColor(dc, kNoSolution);
+        SetBkColor(dc, ColorOf(TColor::clNoSolution));
         SetTextColor(dc, RGB(0, 0, 0));
         return brushes_[1];
     case TColor::clWhite:
@@ -448,14 +449,10 @@ LRESULT LumivarWindow::HandleBox(HWND box, UINT message, WPARAM wParam, LPARAM l
             ShowPresetMenu(box, POINT{rect.left, rect.top});
             return 0;
         }
-        if (ctrl && wParam == 'C') {
-            DWORD start = 0, end = 0;
-            SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-            // Without a selection of its own, the box copies the result the
-            // user selected.
-            if (start == end && CopySelectedResult())
-                return 0;
-        }
+        // Without a selection of its own, the box copies the result the user
+        // selected.
+        if (ctrl && wParam == 'C' && SelectionOf(box).empty() && CopySelectedResult())
+            return 0;
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
@@ -493,35 +490,22 @@ LRESULT LumivarWindow::HandleBox(HWND box, UINT message, WPARAM wParam, LPARAM l
     return DefSubclassProc(box, message, wParam, lParam);
 }
 
-// The whole number is everything between blanks around the position: sign,
-// digits, point, exponent, "+INF" or the infinity sign.
+// An EDIT control's double click selects a word, which ends at the point or
+// the sign; the whole number is meant.
 void LumivarWindow::SelectWholeNumber(HWND box, int position) {
-    const std::wstring text = TextOf(box);
-    const int size = int(text.size());
-    position = std::clamp(position, 0, size);
-    int start = position;
-    while (start > 0 && !std::iswspace(text[std::size_t(start - 1)]))
-        --start;
-    int end = position;
-    while (end < size && !std::iswspace(text[std::size_t(end)]))
-        ++end;
-    if (end > start)
-        SendMessageW(box, EM_SETSEL, WPARAM(start), LPARAM(end));
+    const TextRange number = WholeNumberAt(Utf16Of(box), std::size_t(std::max(position, 0)));
+    if (!number.empty())
+        SendMessageW(box, EM_SETSEL, WPARAM(number.start), LPARAM(number.end));
 }
 
 bool LumivarWindow::CopySelectedResult() {
-    for (const auto& [edit, box] : boxes_) {
-        if (edit->Enabled())
-            continue;
-        DWORD start = 0, end = 0;
-        SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        if (start != end) {
-            const std::wstring text = TextOf(box);
-            CopyToClipboard(hwnd_, text.substr(start, end - start));
-            return true;
-        }
-    }
-    return false;
+    const TEdit* edit = SelectedResult(form_, [this](const TEdit& result) { return SelectionOf(boxes_.at(&result)); });
+    if (!edit)
+        return false;
+    HWND box = boxes_.at(edit);
+    const std::u16string text = CopiedText(Utf16Of(box), SelectionOf(box));
+    CopyToClipboard(hwnd_, std::wstring(text.begin(), text.end()));
+    return true;
 }
 
 bool LumivarWindow::PreTranslate(MSG& message) {
@@ -545,17 +529,17 @@ HMENU LumivarWindow::presetMenu() {
     if (presetMenu_)
         return presetMenu_;
     presetMenu_ = CreatePopupMenu();
-    std::set<wchar_t> formatKeys;
+    AccessKeys formatKeys;
     for (const PresetFormat& format : PresetFormats()) {
         HMENU submenu = CreatePopupMenu();
-        std::set<wchar_t> itemKeys;
+        AccessKeys itemKeys;
         for (const PresetItem& item : format.items) {
             const UINT id = UINT(kPresetBase + int(presetItems_.size()));
             presetItems_.push_back(item.name);
-            AppendMenuW(submenu, MF_STRING, id, WithAccessKey(WindowText(item.caption), itemKeys).c_str());
+            AppendMenuW(submenu, MF_STRING, id, MenuCaption(itemKeys, item.caption).c_str());
         }
         AppendMenuW(presetMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
-                    WithAccessKey(WindowText(format.caption), formatKeys).c_str());
+                    MenuCaption(formatKeys, format.caption).c_str());
     }
     return presetMenu_;
 }
@@ -601,14 +585,8 @@ void LumivarWindow::ShowError(const std::wstring& message, const std::wstring& c
 }
 
 void LumivarWindow::ShowFault(FaultKind kind) {
-    const std::wstring text = MessageText(FaultMessage(kind));
-    // The overflowing power is the runtime's report, shown as it is under the
-    // program file's name.
-    if (kind == FaultKind::PowOverflow) {
-        Presenter()(hwnd_, text, L"lumivar.exe");
-        return;
-    }
-    ShowError(text);
+    const std::string text = Narrow(MessageText(FaultMessage(kind)));
+    Presenter()(hwnd_, Widen(FaultBoxText(kind, text)), Widen(FaultCaption(kind, ProgramFileName())));
 }
 
 void LumivarWindow::StartLanguageSwitch() {

@@ -13,9 +13,11 @@
 // menu from the keyboard, a double click that takes the whole number).
 #pragma once
 
+#include "errortext.h"
 #include "form.h"
 #include "formlayout.h"
 #include "language/languageswitch.h"
+#include "text.h"
 
 #include <functional>
 #include <map>
@@ -52,7 +54,10 @@ public:
     HMENU presetMenu();
 
     // The new instance that this one waits for tells it here when ready.
-    void ReportReadyWhenRunning(HANDLE readyEvent) { readyEvent_ = readyEvent; }
+    void ReportReadyWhenRunning(HANDLE readyPipe, std::string language) {
+        readyPipe_ = readyPipe;
+        readyLanguage_ = std::move(language);
+    }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -80,7 +85,7 @@ private:
     void SelectWholeNumber(HWND box, int position);
     void StartLanguageSwitch();
     void PollLanguageSwitch();
-    void ShowError(const std::wstring& message, const std::wstring& caption = L"Lumivar");
+    void ShowError(const std::wstring& message, const std::wstring& caption = Widen(kAppTitle));
     void ShowFault(FaultKind kind);
 
     HINSTANCE instance_;
@@ -99,13 +104,14 @@ private:
     HWND focus_ = nullptr;                      // the control that had the focus when the window was left
     bool writing_ = false;                      // the window itself is setting a box's text
     LanguageSwitch switch_;
-    HANDLE readyEvent_ = nullptr;
+    HANDLE readyPipe_ = nullptr;
+    std::string readyLanguage_;
     UINT dpi_ = 96;
 };
 
-// The error box: the text with the full-stop rule, caption "Lumivar", the
-// error icon and one OK button, modal to the window.
-void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = L"Lumivar");
+// The error box: the text with the full-stop rule, captioned kAppTitle unless
+// told otherwise, the error icon and one OK button, modal to the window.
+void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption = Widen(kAppTitle));
 
 // What shows an error box's text under its caption (the text is final: the
 // full-stop rule has been applied). The tests put their own in place;

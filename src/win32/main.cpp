@@ -8,6 +8,7 @@
 #include "language/languagemodule.h"
 #include "language/languageswitch.h"
 #include "language/localeoverride.h"
+#include "languagechoice.h"
 #include "lumivarwindow.h"
 #include "text.h"
 
@@ -37,15 +38,17 @@ void LoadWindowFont(HINSTANCE instance) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     using namespace lumivar::win32;
     // Whoever started this instance for a language switch waits for its word.
-    HANDLE ready = TakeReadyEvent();
+    HANDLE ready = TakeReadyPipe();
     try {
         const std::wstring program = ProgramFilePath();
-        InstallLanguageResources(program, ReadLocaleOverride(program).value_or(""), UserLanguageAbbreviation());
+        const std::wstring module =
+            InstallLanguageResources(program, ReadLocaleOverride(program).value_or(""), UserLanguageAbbreviation());
         LoadWindowFont(instance);
         LumivarWindow window(instance);
         ShowWindow(window.hwnd(), show);
         UpdateWindow(window.hwnd());
-        window.ReportReadyWhenRunning(std::exchange(ready, nullptr));
+        window.ReportReadyWhenRunning(std::exchange(ready, nullptr),
+                                      std::string(lumivar::ModuleLanguage(Narrow(module))));
         PostMessageW(window.hwnd(), kReadyMessage, 0, 0);
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {

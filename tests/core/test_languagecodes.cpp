@@ -27,24 +27,5 @@ TEST(LanguageCodes, CodesThatCouldLeaveTheFolderAreLeftOut) {
         EXPECT_EQ(LanguageCodes(bad, "FRA"), (Codes{"FRA", "FR"})) << bad;
 }
 
-TEST(ErrorBoxText, FullStopAfterLettersDigitsAndColons) {
-    const struct {
-        const char* message;
-        const char* shown;
-    } rows[] = {
-        {"Gleitkommaüberlauf", "Gleitkommaüberlauf."},
-        {"Exit-Code 3", "Exit-Code 3."},
-        {"Pfad:", "Pfad:."},
-        {"fertig.", "fertig."},
-        {"Achtung!", "Achtung!"},
-        {"(ENU)", "(ENU)"},
-        {"Ende ", "Ende "},
-        {"Größe ∞", "Größe ∞."},
-        {"", ""},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(ErrorBoxText(row.message), row.shown) << row.message;
-}
-
 } // namespace
 } // namespace lumivar

@@ -1,31 +1,18 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
-// The calculator's boxes and buttons by their component names, for the tests
-// and the programs whose input names them (the session program, the random
-// walk, the window's tests).
+// The calculator's boxes by their component names (the buttons' are in
+// controls.h), for the tests and the programs whose input names them (the
+// session program, the random walk, the window's tests).
 #pragma once
 
+#include "controls.h"
 #include "form.h"
 
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace lumivar {
-
-inline constexpr std::pair<std::string_view, TButton> kButtonNames[] = {
-    {"ButtonRechneVergr", TButton::ButtonRechneVergr},
-    {"ButtonRechneDistanz", TButton::ButtonRechneDistanz},
-    {"ButtonNeustart", TButton::ButtonNeustart},
-};
-
-inline std::optional<TButton> ButtonByName(std::string_view name) {
-    for (const auto& [buttonName, button] : kButtonNames)
-        if (buttonName == name)
-            return button;
-    return std::nullopt;
-}
 
 // The names of the form's boxes in its order, those that take user input or
 // the result boxes (the names are string literals: they outlive the form).

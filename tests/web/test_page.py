@@ -370,6 +370,13 @@ def test_results(args):
         clip = b.driver.execute_async_script(
             "const done = arguments[arguments.length - 1]; navigator.clipboard.readText().then(done, (e) => done('!' + e));")
         expect("one result copied", clip, "10.883")
+        # Without a selection the copy keys copy the whole result.
+        b.click("EditMinDistanz")
+        b.js("const e = document.getElementById('EditMinDistanz'); e.setSelectionRange(2, 2)")
+        b.chord(Keys.CONTROL, "c")
+        clip = b.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; navigator.clipboard.readText().then(done, (e) => done('!' + e));")
+        expect("a result copied without a selection", clip, "3.437")
         # Ctrl+Shift+C: every result, caption and value a line.
         b.element("EditBrennweite").click()
         b.chord(Keys.CONTROL, Keys.SHIFT, "c")
@@ -444,13 +451,15 @@ def test_language(args):
             b.click("ButtonLanguage")
             b.wait(lambda b: not english_shown(b) and b.js("return document.documentElement.dataset.ready"),
                    "German after switching back")
-            expect("stored choice after Deutsch", stored(b), "DEU")
+            # A German browser is German without a choice: none is kept.
+            expect("German browser: stored choice after Deutsch", stored(b), None)
         with webpage.Browser(site, language="en-GB") as b:
             b.open()
             expect("English browser without a choice", english_shown(b), True)
             b.click("ButtonLanguage")
             b.wait(lambda b: not english_shown(b) and b.js("return document.documentElement.dataset.ready"),
                    "German by choice")
+            expect("English browser: stored choice after Deutsch", stored(b), "DEU")
             b.reload()
             expect("German by choice after a reload", english_shown(b), False)
     return "switch, reload, browser language, German by choice"
@@ -461,7 +470,7 @@ def test_module(args):
     damages = [
         ("missing", None),
         ("not JSON", "<b>not a module</b>"),
-        ("a damaged catalogue", json.dumps({"form": "no tab here\n", "messages": "", "speech": ""})),
+        ("a damaged catalogue", json.dumps({"form": "no tab here\n", "messages": "", "speech": "", "window": ""})),
         ("a part missing", json.dumps({"form": "Neustart\tClear\n"})),
     ]
     with webpage.Site(args.site) as site:

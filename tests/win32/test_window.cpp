@@ -217,6 +217,15 @@ TEST_F(Window, FaultShowsTheErrorBoxAndTheWindowGoesOn) {
     EXPECT_EQ(TextOf(box("EditVergrFaktor")), L"97.99");
 }
 
+// The runtime's report of the overflowing power, under the program file's
+// name (this test program's), as it is; the computation goes on.
+TEST_F(Window, PowOverflowIsCaptionedWithTheProgramFile) {
+    Type("EditBrennweite", L"50");
+    Type("EditDistanz", L"1e160");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], L"test_win32_window.exe: " + Widen(known::FaultMessage(FaultKind::PowOverflow)));
+}
+
 TEST_F(Window, KeyboardSelectsAndCopies) {
     Type("EditBrennweite", L"50");
     Type("EditBildGroesse", L"36");
@@ -343,6 +352,127 @@ TEST_F(LanguageModules, RefusedRegistryWriteIsShownAndChangesNothing) {
                             program_ + L": keine Berechtigung");
     EXPECT_FALSE(languageSwitch.running());
     EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
+}
+
+// The program's value, raw: for a type the program does not read itself.
+void SetRawValue(const std::wstring& name, DWORD type, const std::string& bytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kLocalesKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size())),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+std::string Utf16Bytes(const std::wstring& text) {
+    return {reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t)};
+}
+
+// Runs the switch until it is no longer waiting.
+LanguageSwitch::State Settle(LanguageSwitch& languageSwitch) {
+    LanguageSwitch::State state = LanguageSwitch::State::Waiting;
+    for (int i = 0; i < 1000 && state == LanguageSwitch::State::Waiting; ++i) {
+        Sleep(20);
+        state = languageSwitch.Poll();
+    }
+    return state;
+}
+
+// A switch through a new instance that says it came up German: confirmed
+// where German was chosen; for English undone, the value from before put
+// back as it was (also one the program cannot read), and the box says why.
+TEST_F(LanguageModules, SwitchIsConfirmedOnlyInTheChosenLanguage) {
+    Put("lumivar.exe", LUMIVAR_TEST_READYWORD);
+    Put("lumivar.ENU", LUMIVAR_TEST_ENU);
+    const std::string multi = Utf16Bytes(std::wstring(L"ENU\0DEU\0", 8));
+    const std::string large = Utf16Bytes(std::wstring(512 * 1024 - 1, L'E'));
+    const struct {
+        const char* what;
+        const wchar_t* caption;
+        const char* abbreviation;
+        DWORD type; // of the value before; 0: none
+        std::string before;
+        LanguageSwitch::State state;
+        StoreSnapshot after;
+    } rows[] = {
+        {"English, a REG_MULTI_SZ before", L"English", "DEU", REG_MULTI_SZ, multi, LanguageSwitch::State::Failed,
+         StoredValue{multi, REG_MULTI_SZ}},
+        {"English, a 1 MB REG_SZ before", L"English", "DEU", REG_SZ, large, LanguageSwitch::State::Failed,
+         StoredValue{large, REG_SZ}},
+        {"English, nothing before", L"English", "DEU", 0, "", LanguageSwitch::State::Failed, std::nullopt},
+        {"German for a German user", L"Deutsch", "DEU", REG_SZ, Utf16Bytes(L"ENU"), LanguageSwitch::State::Ready,
+         std::nullopt},
+        {"German for an English user", L"Deutsch", "ENU", REG_SZ, Utf16Bytes(L"ENU"), LanguageSwitch::State::Ready,
+         StoredValue{Utf16Bytes(L"DEU"), REG_SZ}},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(WriteLocaleOverride(program_, std::nullopt), ERROR_SUCCESS);
+        if (row.type != 0)
+            SetRawValue(program_, row.type, row.before);
+        LanguageSwitch languageSwitch;
+        languageSwitch.programFile = program_;
+        languageSwitch.abbreviation = row.abbreviation;
+        EXPECT_EQ(languageSwitch.Start(row.caption), std::nullopt) << row.what;
+        EXPECT_EQ(Settle(languageSwitch), row.state) << row.what;
+        if (row.state == LanguageSwitch::State::Failed) {
+            EXPECT_EQ(languageSwitch.message(), L"Das Programm konnte nicht neu gestartet werden: " + program_ +
+                                                    L": die neue Instanz kam nicht in der gewählten Sprache (ENU) "
+                                                    L"hoch und wurde beendet")
+                << row.what;
+        }
+        EXPECT_EQ(ReadLocaleValue(program_), row.after) << row.what;
+    }
+    ASSERT_EQ(WriteLocaleOverride(program_, std::nullopt), ERROR_SUCCESS);
+    Sleep(3500); // the confirmed stand-ins end by themselves
+}
+
+// Two windows switch to English at once; the first one's new instance ends
+// unready after the second's has come up: the first one's undo leaves the
+// choice the second has confirmed.
+TEST_F(LanguageModules, UndoLeavesTheSameChoiceOfAnotherWindow) {
+    Put("lumivar.exe", LUMIVAR_TEST_READYWORD);
+    Put("lumivar.ENU", LUMIVAR_TEST_ENU);
+    ASSERT_EQ(WriteLocaleOverride(program_, std::nullopt), ERROR_SUCCESS);
+    const std::filesystem::path started = folder_ / "lumivar.exe.started";
+    LanguageSwitch first, second;
+    for (LanguageSwitch* languageSwitch : {&first, &second}) {
+        languageSwitch->programFile = program_;
+        languageSwitch->abbreviation = "DEU";
+    }
+    PutBytes("lumivar.exe.word", "none");
+    EXPECT_EQ(first.Start(L"English"), std::nullopt);
+    for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i)
+        Sleep(20);
+    ASSERT_TRUE(std::filesystem::exists(started));
+    PutBytes("lumivar.exe.word", "ready ENU\n");
+    EXPECT_EQ(second.Start(L"English"), std::nullopt);
+    EXPECT_EQ(Settle(second), LanguageSwitch::State::Ready);
+    EXPECT_EQ(Settle(first), LanguageSwitch::State::Failed);
+    EXPECT_NE(first.message().find(L"Exit-Code 0"), std::wstring::npos);
+    EXPECT_EQ(ReadLocaleOverride(program_), "ENU");
+    ASSERT_EQ(WriteLocaleOverride(program_, std::nullopt), ERROR_SUCCESS);
+    Sleep(3500); // the confirmed stand-in ends by itself
+}
+
+// The value is named by the long form of the path, also when the program
+// was started through its short 8.3 form: the start reads it there.
+TEST_F(LanguageModules, ValueIsNamedByTheLongPath) {
+    const std::filesystem::path folder = folder_ / "Lumivar with a long folder name";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "lumivar program.exe";
+    std::ofstream(file, std::ios::binary) << "MZ";
+    const std::wstring program = file.wstring();
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(program.c_str(), shortPath, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || program == shortPath)
+        GTEST_SKIP() << "this system gives no short names";
+    ASSERT_EQ(WriteLocaleOverride(shortPath, std::string("ENU")), ERROR_SUCCESS);
+    EXPECT_EQ(OverrideValueName(shortPath), program);
+    EXPECT_EQ(ReadLocaleValue(program), LocaleValueOf(std::string("ENU")));
+    EXPECT_EQ(ReadLocaleOverride(shortPath), "ENU");
+    ASSERT_EQ(WriteLocaleOverride(shortPath, std::nullopt), ERROR_SUCCESS);
+    EXPECT_EQ(ReadLocaleValue(program), std::nullopt);
 }
 
 TEST(LanguageModulePath, ReplacesTheFileNamesExtension) {

@@ -8,17 +8,16 @@
 // code is appended: lumivar.ENU). It is looked for beside the program file and
 // then in the data folder of an installed program (<prefix>/share/lumivar).
 //
-// The codes tried, in order: the per-user override (localestore.h); then the
-// user's language as a three-letter abbreviation (ENU, DEU, FRA, ...) taken
-// from the locale environment; then that abbreviation's first two letters.
-// The first module that loads is used; when none does, the program stays
-// German. The override "DEU" is German by choice: no module is looked for.
+// The codes tried are those of ModuleCodes (languagechoice.h), from the
+// per-user override (localestore.h) and the user's language abbreviation
+// taken from the locale environment. The first module that loads is used;
+// when none does, the program stays German.
 //
 // A module loads only when it is a plain file whose structure passes
 // IsSafeLanguageModule (modulecheck.h) and that holds at least one text.
 #pragma once
 
-#include "language.h"
+#include "languagechoice.h"
 
 #include <QByteArray>
 #include <functional>
@@ -31,31 +30,6 @@ class QCoreApplication;
 class QTranslator;
 
 namespace lumivar {
-
-// The locale variables that decide the language of messages, in POSIX order
-// of precedence.
-struct LocaleEnv {
-    std::string lcAll;
-    std::string lcMessages;
-    std::string lang;
-};
-
-// The three-letter abbreviation of a locale name such as "de_AT.UTF-8@euro":
-// from a table of the common language/country pairs (en_US ENU, en_GB ENG,
-// de_DE DEU, de_AT DEA, de_CH DES, fr_FR FRA, ...); a language alone gives
-// its main country's entry (de DEU). Any other pair gives the language code's
-// first two letters upper-cased followed by the country's first letter
-// (xx_YY XXY); an unknown language without a country gives just its two
-// letters. "C", "POSIX", empty or malformed names give "".
-std::string LanguageAbbreviation(std::string_view localeName);
-
-// The abbreviation of the first non-empty of LC_ALL, LC_MESSAGES, LANG.
-std::string LanguageAbbreviation(const LocaleEnv& env);
-
-// The program file's path with the extension of its file name replaced by
-// `code`, or `code` appended after a dot when the file name has none. A dot
-// in a folder name or at the start of the file name is no extension.
-std::string LanguageModulePath(std::string_view programFile, std::string_view code);
 
 // The module files to try, in order, without repeats. `dataFolder` (may be
 // empty) is searched after the program's own folder for each code. None for

@@ -24,6 +24,7 @@ namespace lumivar {
 namespace {
 
 using Kind = LanguageError::Kind;
+using Outcome = SwitchResult::Kind;
 
 // The translation context of the switch's messages.
 struct Lumivar {
@@ -78,32 +79,8 @@ QString StoreReason(const LanguageError& error) {
     }
 }
 
-// The store's path and reason, as "path: reason" (no path when there is none).
-QString StoreFailure(const LanguageError& error) {
-    return error.path.empty() ? StoreReason(error) : QStringLiteral("%1: %2").arg(Path(error.path), StoreReason(error));
-}
-
-// How the new instance ended before it was ready.
-QString InstanceReason(const LanguageError& error) {
-    switch (error.kind) {
-    case Kind::NotStarted:
-        return SystemReason(error.code);
-    case Kind::Exited:
-        return Lumivar::tr("die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1").arg(error.code);
-    case Kind::Killed: {
-        const char* name = ::sigabbrev_np(error.code);
-        return Lumivar::tr("die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet")
-            .arg(name ? QStringLiteral("%1 (SIG%2)").arg(error.code).arg(QLatin1String(name))
-                      : QString::number(error.code));
-    }
-    case Kind::TimedOut:
-        return Lumivar::tr("die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und wurde "
-                           "beendet")
-            .arg(error.code);
-    default:
-        return Lumivar::tr("dieses Programm wurde während des Wartens beendet; die neue Instanz "
-                           "wurde ebenfalls beendet");
-    }
+std::string Shown(const std::string& path) {
+    return Path(path).toStdString();
 }
 
 // The one switch whose new instance is being waited for, for the signal
@@ -116,39 +93,26 @@ struct sigaction previousActions[kEndingSignals.size()];
 
 } // namespace
 
-QString LanguageErrorText(const LanguageError& error) {
-    QString text;
-    switch (error.kind) {
-    case Kind::None:
-        return {};
-    case Kind::ProgramFile:
-        text = Lumivar::tr("Die Sprache kann nicht umgeschaltet werden: die laufende "
-                           "Programmdatei ist nicht mehr da, und an ihrem Pfad ist keine "
-                           "ausführbare Datei: %1")
-                   .arg(Path(error.path));
-        break;
-    case Kind::Module:
-        text = Lumivar::tr("Das englische Sprachmodul fehlt oder ist beschädigt: %1").arg(Path(error.path));
-        break;
-    case Kind::NotStarted:
-    case Kind::Exited:
-    case Kind::Killed:
-    case Kind::TimedOut:
-    case Kind::Cancelled:
-        text = Lumivar::tr("Das Programm konnte nicht neu gestartet werden: %1: %2")
-                   .arg(Path(error.path), InstanceReason(error));
-        break;
-    default:
-        text = Lumivar::tr("Die Spracheinstellung konnte nicht gespeichert werden: %1").arg(StoreFailure(error));
-    }
-    if (error.rollback)
-        text = Lumivar::tr("%1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt "
-                           "beim nächsten Start: %2")
-                   .arg(text, StoreFailure(*error.rollback));
-    return text;
+StoreFailure StoreFailureOf(const LanguageError& error) {
+    return {Shown(error.path), StoreReason(error).toStdString()};
 }
 
-LanguageSwitch::LanguageSwitch(LanguageSwitchSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
+QString SwitchText(const SwitchResult& result) {
+    return QString::fromStdString(
+        SwitchResultText(result, [](const char* german) { return Lumivar::tr(german).toStdString(); }));
+}
+
+QString LanguageErrorText(const LanguageError& error) {
+    if (!error)
+        return {};
+    const StoreFailure failure = StoreFailureOf(error);
+    return SwitchText({Outcome::Store, failure.place, failure.reason});
+}
+
+LanguageSwitch::LanguageSwitch(LanguageSwitchSetup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)),
+      transaction_(*this, std::to_string(::getpid()) + "@" +
+                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
     lockRetry_.setSingleShot(true);
     lockRetry_.setInterval(10);
     connect(&lockRetry_, &QTimer::timeout, this, &LanguageSwitch::tryWrite);
@@ -157,79 +121,113 @@ LanguageSwitch::LanguageSwitch(LanguageSwitchSetup setup, QObject* parent) : QOb
     reaper_.setInterval(20);
     connect(&reaper_, &QTimer::timeout, this, &LanguageSwitch::checkInstance);
     patience_.setSingleShot(true);
-    connect(&patience_, &QTimer::timeout, this, [this] {
-        failInstance({Kind::TimedOut, program_, int(setup_.patience.count() / 1000)});
-    });
+    connect(&patience_, &QTimer::timeout, this,
+            [this] { transaction_.PatienceOver(int(setup_.patience.count() / 1000)); });
 }
 
 LanguageSwitch::~LanguageSwitch() {
-    if (running_)
+    if (isRunning())
         (void)abandon();
 }
 
 void LanguageSwitch::start(const QString& languageButtonCaption) {
-    if (running_)
-        return;
-    running_ = true;
-    LanguageSwitchSetup& setup = setup_;
-    if (setup.reportedProgram.empty())
-        setup.reportedProgram = ProgramFilePath();
-    program_ = ProgramToRelaunch(setup.reportedProgram, setup.runningProgram);
+    transaction_.Start(languageButtonCaption.toStdString());
+}
+
+SwitchResult LanguageSwitch::FindProgram() {
+    if (setup_.reportedProgram.empty())
+        setup_.reportedProgram = ProgramFilePath();
+    program_ = ProgramToRelaunch(setup_.reportedProgram, setup_.runningProgram);
     if (program_.empty())
-        return finish({Kind::ProgramFile, setup.reportedProgram});
+        return {Outcome::ProgramGone, Shown(setup_.reportedProgram)};
+    if (setup_.dataFolder.empty())
+        setup_.dataFolder = LanguageDataFolder(program_);
+    if (setup_.storeFile.empty())
+        setup_.storeFile = LocaleStoreFile();
+    return {Outcome::Done, Shown(program_)};
+}
 
-    const bool english = languageButtonCaption == QLatin1String("English");
-    code_ = english ? kEnglishCode : kGermanCode;
-    const std::string dataFolder = setup.dataFolder.empty() ? LanguageDataFolder(program_) : setup.dataFolder;
-    // Every place the English module is looked for: beside the program, and
-    // where an installed program keeps it.
-    std::string places;
-    const auto loads = [&places](const std::string& module) {
-        places += (places.empty() ? "" : ", ") + std::filesystem::path(module).lexically_normal().string();
-        return bool(LoadLanguageModule(module));
+std::string LanguageSwitch::UserLanguage() {
+    if (setup_.abbreviation)
+        return *setup_.abbreviation;
+    return LanguageAbbreviation(LocaleEnv{qgetenv("LC_ALL").toStdString(), qgetenv("LC_MESSAGES").toStdString(),
+                                          qgetenv("LANG").toStdString()});
+}
+
+bool LanguageSwitch::ModuleLoads(std::string_view code, std::string& places) {
+    // Every place the module is looked for: beside the program, and where an
+    // installed program keeps it.
+    for (const std::string& module : LanguageModuleCandidates(program_, code, {}, setup_.dataFolder)) {
+        places += (places.empty() ? "" : ", ") + Shown(std::filesystem::path(module).lexically_normal().string());
+        if (LoadLanguageModule(module))
+            return true;
+    }
+    return false;
+}
+
+StoreSnapshot LanguageSwitch::ReadStore() {
+    if (std::optional<std::string> value = ReadLocaleValue(setup_.storeFile, program_))
+        return StoredValue{std::move(*value)};
+    return std::nullopt;
+}
+
+void LanguageSwitch::Store(const std::optional<std::string>& value, const std::string& mark) {
+    // The mark from before, as the write finds it, goes back with the value.
+    const LocaleValueCheck keepMark = [this](const LocaleValueLookup& lookup) {
+        markBefore_ = lookup(MarkName<char>(program_));
+        return true;
     };
-    if (english && ChooseLanguageModule(program_, code_, {}, dataFolder, loads).empty())
-        return finish({Kind::Module, places});
-
-    if (setup.storeFile.empty())
-        setup.storeFile = LocaleStoreFile();
-    before_ = ReadLocaleValue(setup.storeFile, program_);
-    write(code_, false, [this](const LanguageError& error) {
-        if (error)
-            finish(error);
-        else
-            startInstance();
+    write({{program_, value}, {MarkName<char>(program_), mark}}, keepMark, [this](const LanguageError& error) {
+        transaction_.Stored(error ? std::optional(StoreFailureOf(error)) : std::nullopt);
     });
 }
 
-void LanguageSwitch::write(std::optional<std::string> value, bool putBack, std::function<void(LanguageError)> then) {
-    value_ = std::move(value);
-    putBack_ = putBack;
+void LanguageSwitch::PutBack(const std::optional<std::string>& mine, const std::string& mark,
+                             const StoreSnapshot& before, bool now) {
+    const auto done = [this](const LanguageError& error) {
+        transaction_.PutBackDone(error ? std::optional(StoreFailureOf(error)) : std::nullopt);
+    };
+    std::optional<std::string> value;
+    if (before)
+        value = before->data;
+    LocaleValueCheck onlyIf = [this, mine, mark](const LocaleValueLookup& lookup) {
+        return lookup(program_) == mine && lookup(MarkName<char>(program_)) == mark;
+    };
+    LocaleValues values{{program_, value}, {MarkName<char>(program_), markBefore_}};
+    if (!now)
+        return write(std::move(values), std::move(onlyIf), done);
+    lockRetry_.stop();
+    then_ = {};
+    values_ = std::move(values);
+    onlyIf_ = std::move(onlyIf);
+    done(writeNow(kLockPatience));
+}
+
+void LanguageSwitch::write(LocaleValues values, LocaleValueCheck onlyIf, std::function<void(LanguageError)> then) {
+    values_ = std::move(values);
+    onlyIf_ = std::move(onlyIf);
     then_ = std::move(then);
     lockDeadline_.setRemainingTime(kLockPatience);
     tryWrite();
 }
 
 LanguageError LanguageSwitch::writeNow(std::chrono::milliseconds patience) {
-    std::function<bool(const std::optional<std::string>&)> onlyIf;
-    if (putBack_)
-        onlyIf = [this](const std::optional<std::string>& now) { return now == code_; };
-    return WriteLocaleValue(setup_.storeFile, program_, value_, onlyIf, patience);
+    return WriteLocaleValues(setup_.storeFile, values_, onlyIf_, patience);
 }
 
 void LanguageSwitch::tryWrite() {
     LanguageError error = writeNow(std::chrono::milliseconds(0));
     if (error.kind == Kind::Store && error.code == EWOULDBLOCK && !lockDeadline_.hasExpired())
         return lockRetry_.start(); // the event loop runs meanwhile
-    std::exchange(then_, {})(std::move(error));
+    if (then_)
+        std::exchange(then_, {})(error);
 }
 
-void LanguageSwitch::startInstance() {
+std::string LanguageSwitch::StartInstance() {
     if (const int error = LaunchInstance(program_, child_, readyFd_)) {
         child_ = -1;
-        return failInstance({Kind::NotStarted, program_, error});
+        return SystemReason(error).toStdString();
     }
-    heard_.clear();
     readyNotifier_ = new QSocketNotifier(readyFd_, QSocketNotifier::Read, this);
     connect(readyNotifier_, &QSocketNotifier::activated, this, &LanguageSwitch::readHandshake);
     reaper_.start();
@@ -256,6 +254,7 @@ void LanguageSwitch::startInstance() {
         for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
             ::sigaction(kEndingSignals[i], &action, &previousActions[i]);
     }
+    return {};
 }
 
 void LanguageSwitch::handleSignal(int signal) {
@@ -267,7 +266,7 @@ void LanguageSwitch::handleSignal(int signal) {
 
 void LanguageSwitch::cancelAtExit() {
     if (waiting != nullptr)
-        std::fprintf(stderr, "lumivar: %s\n", qPrintable(LanguageErrorText(waiting->abandon())));
+        std::fprintf(stderr, "lumivar: %s\n", qPrintable(SwitchText(waiting->abandon())));
 }
 
 void LanguageSwitch::endBySignal(int signal) {
@@ -280,31 +279,28 @@ void LanguageSwitch::endBySignal(int signal) {
 void LanguageSwitch::readHandshake() {
     char buffer[64];
     ssize_t n = 0;
-    while ((n = ::read(readyFd_, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    while (readyFd_ >= 0 && ((n = ::read(readyFd_, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
         if (n > 0)
-            heard_.append(buffer, std::size_t(n));
+            transaction_.Heard(std::string_view(buffer, std::size_t(n)));
     }
-    if (heard_.find("ready\n") != std::string::npos) {
-        child_ = -1; // the new instance runs on by itself
-        stopWatching();
-        finish({});
-    } else if (n == 0) {
+    if (n == 0 && readyNotifier_ != nullptr)
         readyNotifier_->setEnabled(false); // closed unready: its end will tell
-    }
 }
 
 void LanguageSwitch::checkInstance() {
     int status = 0;
-    if (::waitpid(child_, &status, WNOHANG) != child_)
+    if (child_ <= 0 || ::waitpid(child_, &status, WNOHANG) != child_)
         return;
     child_ = -1;     // reaped
     readHandshake(); // it may have said ready and ended at once
-    if (!running_)
-        return;
-    if (WIFSIGNALED(status))
-        failInstance({Kind::Killed, program_, WTERMSIG(status)});
-    else
-        failInstance({Kind::Exited, program_, WEXITSTATUS(status)});
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = ::sigabbrev_np(signal);
+        transaction_.Ended(Outcome::Killed,
+                           name ? std::to_string(signal) + " (SIG" + name + ")" : std::to_string(signal));
+    } else {
+        transaction_.Ended(Outcome::Exited, std::to_string(WEXITSTATUS(status)));
+    }
 }
 
 void LanguageSwitch::stopWatching() {
@@ -315,7 +311,10 @@ void LanguageSwitch::stopWatching() {
     }
     reaper_.stop();
     patience_.stop();
-    delete std::exchange(readyNotifier_, nullptr);
+    if (readyNotifier_ != nullptr) {
+        readyNotifier_->setEnabled(false);
+        std::exchange(readyNotifier_, nullptr)->deleteLater(); // it may be calling us
+    }
     if (readyFd_ >= 0)
         ::close(std::exchange(readyFd_, -1));
     if (waiting == this) {
@@ -328,45 +327,40 @@ void LanguageSwitch::stopWatching() {
         if (signalPipe[0] >= 0 && ::read(signalPipe[0], &signal, 1) == 1)
             pendingSignal_ = signal;
     }
-    delete std::exchange(signalNotifier_, nullptr);
+    if (signalNotifier_ != nullptr)
+        std::exchange(signalNotifier_, nullptr)->deleteLater();
 }
 
-void LanguageSwitch::failInstance(LanguageError why) {
-    stopWatching();
-    // This instance stays, and so does the language it was started with.
-    write(before_, true, [this, why = std::move(why)](LanguageError rollback) mutable {
-        if (rollback)
-            why.rollback = std::make_shared<const LanguageError>(std::move(rollback));
-        finish(why);
-    });
-}
-
-LanguageError LanguageSwitch::abandon() {
-    LanguageError result{Kind::Cancelled, program_};
+SwitchResult LanguageSwitch::abandon() {
+    // A write waiting for the lock is dropped: it never happens.
     lockRetry_.stop();
-    const bool written = child_ > 0 || readyFd_ >= 0 || putBack_;
-    stopWatching();
-    if (written) {
-        value_ = before_;
-        putBack_ = true;
-        if (LanguageError rollback = writeNow(kLockPatience))
-            result.rollback = std::make_shared<const LanguageError>(std::move(rollback));
-    }
     then_ = {};
-    running_ = false;
-    return result;
+    last_ = {Outcome::Cancelled, Shown(program_)};
+    quiet_ = true;
+    transaction_.Cancel();
+    quiet_ = false;
+    return last_;
 }
 
 void LanguageSwitch::cancel() {
-    if (running_)
-        emit finished(abandon());
+    if (!isRunning())
+        return;
+    lockRetry_.stop();
+    then_ = {};
+    transaction_.Cancel();
 }
 
-void LanguageSwitch::finish(const LanguageError& result) {
-    running_ = false;
+void LanguageSwitch::Finished(const SwitchResult& result) {
+    if (!result)
+        child_ = -1; // the new instance runs on by itself
+    stopWatching();
+    if (quiet_) {
+        last_ = result;
+        return;
+    }
     if (pendingSignal_ != 0) {
         if (result)
-            std::fprintf(stderr, "lumivar: %s\n", qPrintable(LanguageErrorText(result)));
+            std::fprintf(stderr, "lumivar: %s\n", qPrintable(SwitchText(result)));
         std::raise(std::exchange(pendingSignal_, 0));
     }
     emit finished(result);

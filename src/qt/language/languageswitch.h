@@ -1,21 +1,21 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
-// The language button: the window cannot change its language while it runs,
-// so the button stores the wanted language as the per-user override of this
-// program file (localestore.h), starts the program file anew and lets this
-// instance end once the new one is ready (relaunch.h). The new instance
-// chooses its language at start (languagemodule.h).
+// The language button on Linux: the core's transaction (switchtransaction.h)
+// carried out with this platform's means. The override lives in the store
+// file (localestore.h); the new instance is started and its ready word read
+// through a pipe (relaunch.h).
 //
 // LanguageSwitch does this without blocking: the wait for the store's lock
 // and for the new instance run on the caller's event loop, and `finished`
-// tells how it ended. A switch is done or undone: when the new instance does
-// not get ready, or this program ends meanwhile (its window closed, SIGTERM,
-// SIGHUP, SIGINT, SIGQUIT, the display lost), the new instance is ended and
-// reaped and the override put back, unless another writer has changed it
-// since; a failure to put it back is part of the result.
+// tells how it ended. When the new instance does not get ready, or this
+// program ends meanwhile (its window closed, SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, the display lost), the new instance is ended and reaped and the
+// override put back, unless another writer has changed it since.
 #pragma once
 
+#include "languagechoice.h"
 #include "localestore.h"
+#include "switchtransaction.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -39,47 +39,52 @@ struct LanguageSwitchSetup {
     std::string runningProgram = "/proc/self/exe";
     std::string storeFile;                               // default LocaleStoreFile()
     std::string dataFolder;                              // default LanguageDataFolder(program)
+    std::optional<std::string> abbreviation;             // default from the locale environment
     std::chrono::milliseconds patience = kReadyPatience; // for the new instance
 };
 
-class LanguageSwitch : public QObject {
+class LanguageSwitch : public QObject, private SwitchSteps {
     Q_OBJECT
 public:
     explicit LanguageSwitch(LanguageSwitchSetup setup = {}, QObject* parent = nullptr);
     // A switch still running is cancelled (without `finished`).
     ~LanguageSwitch() override;
 
-    // ButtonLanguageClick, given the language button's caption: "English"
-    // (the German window) stores the override "ENU", any other caption (the
-    // English window's "Deutsch") stores "DEU", German by choice. First it
-    // finds the program file to start and, for English, checks that the
-    // English module loads; then it stores the override and starts the
-    // program file anew. `finished` follows, also for a failure found at once.
-    // Does nothing while a switch runs.
+    // ButtonLanguageClick, given the language button's caption (what it
+    // stores: LanguageChoice). `finished` follows, also for a failure found
+    // at once. Does nothing while a switch runs.
     void start(const QString& languageButtonCaption);
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return transaction_.Running(); }
     // Ends a running switch now (this program is ending): the new instance is
-    // ended and the override put back; `finished` with Kind::Cancelled, or
-    // with the reason it could not be put back.
+    // ended and the override put back; `finished` with Kind::Cancelled, and
+    // the reason where it could not be put back.
     void cancel();
 
 signals:
-    // No error: the new instance is up and this one is to end.
-    void finished(const lumivar::LanguageError& result);
+    // Done: the new instance is up and this one is to end.
+    void finished(const lumivar::SwitchResult& result);
 
 private:
-    void finish(const LanguageError& result);
-    void startInstance();
+    // The steps of the transaction.
+    SwitchResult FindProgram() override;
+    std::string UserLanguage() override;
+    bool ModuleLoads(std::string_view code, std::string& places) override;
+    StoreSnapshot ReadStore() override;
+    void Store(const std::optional<std::string>& value, const std::string& mark) override;
+    void PutBack(const std::optional<std::string>& mine, const std::string& mark, const StoreSnapshot& before,
+                 bool now) override;
+    std::string StartInstance() override;
+    void EndInstance() override { stopWatching(); }
+    void Finished(const SwitchResult& result) override;
+
     void readHandshake();
     void checkInstance();
-    void failInstance(LanguageError why);
-    // Ends the new instance and reaps it, then puts the override back
-    // (waiting for the lock without the event loop): for an ending program.
-    LanguageError abandon();
+    // Cancels without the event loop, for an ending program: the result.
+    SwitchResult abandon();
     void stopWatching();
-    // Writes the store, waiting for its lock on the event loop; a rollback
-    // (`putBack`) writes only while our own value is there.
-    void write(std::optional<std::string> value, bool putBack, std::function<void(LanguageError)> then);
+    // Writes the store, waiting for its lock on the event loop; with
+    // `onlyIf` only where it says yes.
+    void write(LocaleValues values, LocaleValueCheck onlyIf, std::function<void(LanguageError)> then);
     void tryWrite();
     LanguageError writeNow(std::chrono::milliseconds patience);
     static void handleSignal(int signal);
@@ -87,20 +92,20 @@ private:
     static void endBySignal(int signal);
 
     LanguageSwitchSetup setup_;
-    bool running_ = false;
+    SwitchTransaction transaction_;
+    bool quiet_ = false; // Finished keeps the result instead of telling it
+    SwitchResult last_;
     std::string program_;
-    std::string code_;
-    std::optional<std::string> before_;
+    std::optional<std::string> markBefore_; // the last switch's mark before ours
     // The write under way.
-    std::optional<std::string> value_;
-    bool putBack_ = false;
+    LocaleValues values_;
+    LocaleValueCheck onlyIf_;
     std::function<void(LanguageError)> then_;
     QDeadlineTimer lockDeadline_;
     QTimer lockRetry_;
     // The new instance.
     pid_t child_ = -1;
     int readyFd_ = -1;
-    std::string heard_;
     QSocketNotifier* readyNotifier_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
     int pendingSignal_ = 0;
@@ -108,7 +113,12 @@ private:
     QTimer patience_;
 };
 
-// The error box's text for a failure, in the current language.
+// The store's failure as the switch tells it: where, and why in the current
+// language.
+StoreFailure StoreFailureOf(const LanguageError& error);
+// The error box's text for a switch's result, in the current language.
+QString SwitchText(const SwitchResult& result);
+// The error box's text for a failed store write.
 QString LanguageErrorText(const LanguageError& error);
 
 } // namespace lumivar

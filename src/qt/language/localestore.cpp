@@ -316,6 +316,17 @@ LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view va
                                std::optional<std::string_view> value,
                                const std::function<bool(const std::optional<std::string>&)>& onlyIf,
                                std::chrono::milliseconds patience) {
+    LocaleValueCheck check;
+    if (onlyIf)
+        check = [&onlyIf, valueName](const LocaleValueLookup& lookup) { return onlyIf(lookup(valueName)); };
+    std::optional<std::string> owned;
+    if (value)
+        owned = std::string(*value);
+    return WriteLocaleValues(storeFile, {{std::string(valueName), owned}}, check, patience);
+}
+
+LanguageError WriteLocaleValues(const std::string& storeFile, const LocaleValues& values,
+                                const LocaleValueCheck& onlyIf, std::chrono::milliseconds patience) {
     if (storeFile.empty())
         return {Kind::NoHome};
     // Qt names files by text: a path that is no text in the locale's encoding
@@ -352,10 +363,18 @@ LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view va
     // system would let write it.
     if (exists && ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0))
         return {Kind::WriteProtected, file};
-    if (onlyIf && !onlyIf(ParseValues(content, valueName, std::string::npos).first))
+    const auto lookup = [&content](std::string_view name) {
+        return ParseValues(content, name, std::string::npos).first;
+    };
+    if (onlyIf && !onlyIf(lookup))
         return {}; // another writer's value since: theirs stays
-    const std::string out = Rewrite(exists ? std::string_view(content) : kHeader, valueName, value);
-    if (exists ? out == content : !value)
+    std::string out(exists ? std::string_view(content) : kHeader);
+    bool anyValue = false;
+    for (const auto& [name, value] : values) {
+        out = Rewrite(out, name, value ? std::optional<std::string_view>(*value) : std::nullopt);
+        anyValue = anyValue || value.has_value();
+    }
+    if (exists ? out == content : !anyValue)
         return {};
     // A file no reader would take is never written.
     if (off_t(out.size()) > kMaxStoreSize)

@@ -34,31 +34,25 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumivar {
 
-// Why the language could not be switched, and the file or folder it
-// concerns: the one error of the store and of the switch (languageswitch.h).
+// Why the store could not be read or written, and the file or folder it
+// concerns.
 struct [[nodiscard]] LanguageError {
     enum class Kind {
         None,
         NoHome,         // neither HOME nor XDG_CONFIG_HOME names a folder
         HomeNotEncoded, // the store's `path` is no valid text in the locale's encoding
-        ProgramFile,    // no executable program file at `path` any more
-        Module,         // the English module loads from none of `path` (", " between)
         Store,          // writing `path` failed: `code` is the errno value
         NotRegularFile, // the store `path` is a pipe, a device, a socket
         WriteProtected, // the user may not write `path`, or its mode denies it
         OtherOwner,     // `path` belongs to another user
-        NotStarted,     // the new instance of `path` could not be started: errno `code`
-        Exited,         // it ended before it was ready with exit code `code`
-        Killed,         // the signal `code` ended it before it was ready
-        TimedOut,       // not ready in time: it was ended
-        Cancelled,      // this program ended meanwhile: the new instance was ended
     };
     LanguageError(Kind kind = Kind::None, std::string path = {}, int code = 0)
         : kind(kind), path(std::move(path)), code(code) {}
@@ -66,8 +60,6 @@ struct [[nodiscard]] LanguageError {
     Kind kind;
     std::string path;
     int code;
-    // After a failed start: why the override could not be put back.
-    std::shared_ptr<const LanguageError> rollback;
 
     explicit operator bool() const { return kind != Kind::None; }
 };
@@ -93,6 +85,16 @@ LanguageError WriteLocaleValue(const std::string& storeFile, std::string_view va
                                std::optional<std::string_view> value,
                                const std::function<bool(const std::optional<std::string>&)>& onlyIf = {},
                                std::chrono::milliseconds patience = kLockPatience);
+
+// Several values in one write, under one lock: each set, or removed where it
+// has none. `onlyIf`, when given, is asked first with a lookup of the file's
+// values by name; no means no change, and success.
+using LocaleValues = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using LocaleValueLookup = std::function<std::optional<std::string>(std::string_view valueName)>;
+using LocaleValueCheck = std::function<bool(const LocaleValueLookup& lookup)>;
+LanguageError WriteLocaleValues(const std::string& storeFile, const LocaleValues& values,
+                                const LocaleValueCheck& onlyIf = {},
+                                std::chrono::milliseconds patience = kLockPatience);
 
 // WriteLocaleOverride: stores `locale` when it is exactly 3 bytes long; any
 // other length, the empty text included, removes the value.

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "relaunch.h"
 
+#include "switchtransaction.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <cerrno>
@@ -20,7 +22,6 @@ namespace lumivar {
 namespace {
 
 constexpr char kReadyVariable[] = "LUMIVAR_READY_FD";
-constexpr std::string_view kReadyMessage = "ready\n";
 constexpr std::string_view kDeletedMark = " (deleted)";
 
 // Starts the program with no arguments and this process's environment, in
@@ -54,7 +55,8 @@ int Spawn(const std::string& programFile, int readyFd, pid_t& pid) {
 // Writes the handshake once the window has been painted.
 class ReadyReporter : public QObject {
 public:
-    ReadyReporter(int fd, QObject* window) : QObject(window), fd_(fd) {}
+    ReadyReporter(int fd, std::string_view language, QObject* window)
+        : QObject(window), fd_(fd), word_(ReadyWord(language)) {}
     ~ReadyReporter() override {
         if (fd_ >= 0)
             ::close(fd_); // the window is gone unpainted: not ready
@@ -76,12 +78,13 @@ private:
         // meanwhile): a pipe nobody reads must not end this one.
         std::signal(SIGPIPE, SIG_IGN);
         // Shorter than PIPE_BUF: written whole or not at all.
-        (void)TEMP_FAILURE_RETRY(::write(fd_, kReadyMessage.data(), kReadyMessage.size()));
+        (void)TEMP_FAILURE_RETRY(::write(fd_, word_.data(), word_.size()));
         ::close(std::exchange(fd_, -1));
         deleteLater();
     }
 
     int fd_;
+    std::string word_;
 };
 
 } // namespace
@@ -117,7 +120,7 @@ int LaunchInstance(const std::string& programFile, pid_t& pid, int& readyFd) {
     return 0;
 }
 
-void ReportReadyWhenShown(QObject& window) {
+void ReportReadyWhenShown(QObject& window, std::string_view language) {
     const QByteArray value = qgetenv(kReadyVariable);
     if (value.isEmpty())
         return;
@@ -128,7 +131,7 @@ void ReportReadyWhenShown(QObject& window) {
     if (!ok || fd <= 2 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))
         return;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    window.installEventFilter(new ReadyReporter(fd, &window));
+    window.installEventFilter(new ReadyReporter(fd, language, &window));
 }
 
 } // namespace lumivar

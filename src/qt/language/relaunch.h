@@ -5,8 +5,8 @@
 //
 // The new instance is started straight from this process (no shell) with no
 // arguments, in a session of its own. It inherits the write end of a pipe,
-// named by the environment variable LUMIVAR_READY_FD, and writes "ready\n"
-// there once it is ready; it closes the pipe unready when its window goes
+// named by the environment variable LUMIVAR_READY_FD, and writes its ready
+// word there once it is ready (ReadyWord: "ready ENU\n"); it closes the pipe unready when its window goes
 // without being shown. The instance that started it reads the other end
 // (languageswitch.h).
 //
@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 class QObject;
@@ -37,11 +38,12 @@ std::string ProgramToRelaunch(const std::string& reported, const std::string& ru
 // `pid` the new process. 0 or an errno value (then nothing is left open).
 int LaunchInstance(const std::string& programFile, pid_t& pid, int& readyFd);
 
-// In an instance started by LaunchInstance: reports readiness once `window`
+// In an instance started by LaunchInstance: reports readiness in `language`
+// (the code of its module, ModuleLanguage) once `window`
 // (the main window: no error box, no other window) has been painted and the
 // event loop runs again; when it goes unpainted, the pipe is closed without
 // a word. Does nothing in any other instance. Call it once, before the window
 // is shown.
-void ReportReadyWhenShown(QObject& window);
+void ReportReadyWhenShown(QObject& window, std::string_view language);
 
 } // namespace lumivar

@@ -3,11 +3,10 @@
 #include "languagemodule.h"
 
 #include "formlayout.h"
-#include "language.h"
+#include "languagechoice.h"
 #include "presets.h"
 #include "text.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace lumivar::win32 {
@@ -90,13 +89,7 @@ std::wstring ProgramFilePath() {
 }
 
 std::wstring LanguageModulePath(std::wstring_view programFile, std::string_view code) {
-    const std::size_t name = programFile.find_last_of(L"\\/:");
-    const std::size_t start = name == std::wstring_view::npos ? 0 : name + 1;
-    const std::size_t dot = programFile.rfind(L'.');
-    // A dot at the start of the name or in a folder is no extension.
-    const bool hasExtension = dot != std::wstring_view::npos && dot > start;
-    std::wstring path(programFile.substr(0, hasExtension ? dot : programFile.size()));
-    return path + L'.' + Widen(code);
+    return lumivar::LanguageModulePath<wchar_t>(programFile, Widen(code), kWindowsSeparators);
 }
 
 std::string UserLanguageAbbreviation() {
@@ -104,14 +97,6 @@ std::string UserLanguageAbbreviation() {
     if (GetLocaleInfoW(GetThreadLocale(), LOCALE_SABBREVLANGNAME, abbreviation, 16) <= 0)
         return {};
     return Narrow(abbreviation);
-}
-
-std::vector<std::string> ModuleCodes(const std::string& override, const std::string& abbreviation) {
-    std::vector<std::string> codes = LanguageCodes(override, abbreviation);
-    const bool english = abbreviation.starts_with("EN") && override != kGermanCode;
-    if (english && std::find(codes.begin(), codes.end(), kEnglishCode) == codes.end())
-        codes.emplace_back(kEnglishCode);
-    return codes;
 }
 
 std::wstring InstallLanguageResources(const std::wstring& programFile, const std::string& override,

@@ -8,7 +8,7 @@
 // data only: nothing in it runs. It carries the window's texts under the
 // name TLUMIVARFORM and the message texts under MESSAGES, each a catalogue
 // (catalogue.h) of German texts and their translations. The codes tried are
-// those of LanguageCodes (language.h): the per-user override in the
+// those of ModuleCodes (languagechoice.h): the per-user override in the
 // registry (localeoverride.h), then the user's language abbreviation.
 //
 // A module is used only when both catalogues are well-formed and the window
@@ -51,17 +51,12 @@ std::unique_ptr<LanguageModule> LoadLanguageModule(const std::wstring& path);
 // system does not tell it.
 std::wstring ProgramFilePath();
 
-// The program file's path with the extension of its file name replaced by
-// `code` (appended after a dot where the name has none).
+// The module for `code` beside the program file (LanguageModulePath of
+// languagechoice.h with Windows' separators).
 std::wstring LanguageModulePath(std::wstring_view programFile, std::string_view code);
 
 // The user's language as its three-letter abbreviation (DEU, ENU, ENG ...).
 std::string UserLanguageAbbreviation();
-
-// The codes whose modules a start tries (LanguageCodes), and for every
-// English abbreviation at last ENU: the one English module that is installed
-// serves every English locale.
-std::vector<std::string> ModuleCodes(const std::string& override, const std::string& abbreviation);
 
 // Chooses the language resources of this process and keeps them for its
 // life: the first module of the override's and the user's codes that loads,

@@ -1,20 +1,23 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
-// The language button. A running window cannot change its language, so the
-// switch stores the wanted language as the per-user override of this program
-// file (localeoverride.h), starts the program file anew and lets this
-// instance end once the new one has its window up.
+// The language button on Windows: the core's transaction (switchtransaction.h)
+// carried out with this platform's means. The override lives in the
+// registry (localeoverride.h); the new instance is started with
+// CreateProcessW and says it is ready through an inherited pipe.
 //
 // It runs on the window's own message loop, never in a loop of its own:
 // Start() checks and stores, starts the new instance and returns; the window
 // then calls Poll() from a timer until the switch is done or has failed.
-// "Ready" is the new instance's word that its window is shown and its
-// message loop runs: it signals an event this instance made for it (its
-// handle inherited, its value in LUMIVAR_READY_EVENT). A new instance that
-// ends before, or is not ready within kReadyTimeout, has failed: it is ended,
-// the override is put back where nobody else changed it meanwhile, and the
-// failure is the window's to show. A switch is done or undone, never half.
+// The ready word (ReadyWord) is the new instance's word that its window is
+// shown and its message loop runs, in the language it names: it writes it
+// into the pipe whose write end it inherited (its value in
+// LUMIVAR_READY_PIPE). A new instance that ends before, says another
+// language, or is not ready within kReadyTimeout, has failed: it is ended,
+// the override put back where nobody else changed it meanwhile, and the
+// failure is the window's to show.
 #pragma once
+
+#include "switchtransaction.h"
 
 #include <chrono>
 #include <optional>
@@ -23,13 +26,13 @@
 
 namespace lumivar::win32 {
 
-inline constexpr wchar_t kReadyEventVariable[] = L"LUMIVAR_READY_EVENT";
+inline constexpr wchar_t kReadyPipeVariable[] = L"LUMIVAR_READY_PIPE";
 inline constexpr std::chrono::seconds kReadyTimeout{30};
 
-class LanguageSwitch {
+class LanguageSwitch : private SwitchSteps {
 public:
     LanguageSwitch() = default;
-    ~LanguageSwitch();
+    ~LanguageSwitch() override;
     LanguageSwitch(const LanguageSwitch&) = delete;
     LanguageSwitch& operator=(const LanguageSwitch&) = delete;
 
@@ -37,11 +40,8 @@ public:
     std::wstring programFile; // default ProgramFilePath()
     std::string abbreviation; // default UserLanguageAbbreviation()
 
-    // Begins the switch for the language button's caption: "English" (the
-    // German window) stores "ENU"; any other caption German, by removing the
-    // override or, where the user's language would choose a module again,
-    // storing "DEU". The message for the error box when it cannot begin;
-    // then nothing was changed.
+    // Begins the switch for the language button's caption (what it stores:
+    // LanguageChoice). The message for the error box when it ended at once.
     [[nodiscard]] std::optional<std::wstring> Start(const std::wstring& caption);
 
     enum class State { Idle, Waiting, Ready, Failed };
@@ -51,29 +51,38 @@ public:
     // back (this instance is closing). The message where putting back failed.
     [[nodiscard]] std::optional<std::wstring> Abandon();
 
-    bool running() const { return process_ != nullptr; }
+    bool running() const { return transaction_.Running(); }
     const std::wstring& message() const { return message_; }
 
 private:
-    void Finish();
-    // Puts the override back when it still holds what this switch stored;
-    // the message when that fails.
-    std::optional<std::wstring> RollBack();
-    void Fail(std::wstring reason);
+    SwitchResult FindProgram() override;
+    std::string UserLanguage() override { return abbreviation; }
+    bool ModuleLoads(std::string_view code, std::string& places) override;
+    StoreSnapshot ReadStore() override;
+    void Store(const std::optional<std::string>& value, const std::string& mark) override;
+    void PutBack(const std::optional<std::string>& mine, const std::string& mark, const StoreSnapshot& before,
+                 bool now) override;
+    std::string StartInstance() override;
+    void EndInstance() override;
+    void Finished(const SwitchResult& result) override;
+    // Passes on what the new instance wrote.
+    void Listen();
 
+    SwitchTransaction transaction_{*this,
+                                   std::to_string(GetCurrentProcessId()) + "@" + std::to_string(GetTickCount64())};
+    StoreSnapshot markBefore_; // the last switch's mark before ours
     HANDLE process_ = nullptr;
-    HANDLE ready_ = nullptr;
+    HANDLE ready_ = nullptr; // the pipe's read end
     std::chrono::steady_clock::time_point started_;
-    std::optional<std::string> before_; // the override before the switch
-    std::optional<std::string> stored_; // what the switch stored
+    std::optional<SwitchResult> result_; // once finished
     std::wstring message_;
 };
 
-// In a new instance: the ready event its starter handed over, taken out of
+// In a new instance: the ready pipe its starter handed over, taken out of
 // the environment (so that a program it starts does not find it); null
 // without one.
-HANDLE TakeReadyEvent();
-// Signals and closes it.
-void ReportReady(HANDLE event);
+HANDLE TakeReadyPipe();
+// Writes the ready word for `language` into it and closes it.
+void ReportReady(HANDLE pipe, std::string_view language);
 
 } // namespace lumivar::win32

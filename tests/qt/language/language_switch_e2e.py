@@ -11,14 +11,16 @@ The program is started there in the C locale with a fresh config folder,
 and the language button is clicked with the mouse. Checked: the override "ENU"
 is stored under exactly that path, the old instance ends with exit code 0, a
 new instance of the same file shows its window, and that window differs from
-the German one where the button is; clicking there stores "DEU" and brings
-back the German window. With LANG=en_US.UTF-8 the first window is English,
+the German one where the button is; clicking there removes the override and
+brings back the German window. With LANG=en_US.UTF-8 the first window is English,
 "Deutsch" gives German and "English" there English again; with en_GB.UTF-8
 the first window is English. A program file replaced while it runs (an
 upgrade) is relaunched from the new file. Last, the faults through the real
 button: a config folder that cannot be made, the store's lock held by
 another process, a damaged module, a new instance that dies at start
-(DIEATSTART preloaded, armed once the first window is up), the old instance
+(DIEATSTART preloaded, armed once the first window is up), the module gone
+between the switch's check and the new instance's start (the new instance
+comes up German and is ended), the old instance
 ended by SIGTERM, SIGHUP or SIGINT while the new one hangs stopped (the new
 one must be ended and reaped, the store put back), a write-protected
 store file (run without the capability to override file modes), a missing
@@ -204,6 +206,14 @@ class LanguageRun:
         except OSError:
             return False
 
+    def has_value(self):
+        """Whether the store holds any value for our program."""
+        prefix = self.line("")[:-1]
+        try:
+            return any(line.startswith(prefix) for line in self.store_bytes().split(b"\n"))
+        except OSError:
+            return False
+
     def runs_exe(self, pid):
         try:
             return os.readlink(f"/proc/{pid}/exe") == self.exe
@@ -213,14 +223,17 @@ class LanguageRun:
     # -- the checks ------------------------------------------------------------
     def switch_language(self, window, pid, code, expected, label):
         """Clicks the language button and expects the switch: the old instance
-        ends with 0, code is stored under the program path, and the new
+        ends with 0, code is stored under the program path (None: no value is
+        there), and the new
         instance runs the program file with a button that looks like expected.
         The new window and process."""
         self.click_button(window)
         window, new = self.new_window(pid)
         if self.wait_exit(pid) != "exit 0":
             e2e.fail(f"{label}: the old instance did not end with 0")
-        if not self.stored(self.line(code)):
+        if code is None and self.has_value():
+            e2e.fail(f"{label}: a value is still stored")
+        if code is not None and not self.stored(self.line(code)):
             e2e.fail(f"{label}: {code} not stored")
         if not self.runs_exe(new):
             e2e.fail(f"{label}: the new instance is not {self.exe!r}")
@@ -323,7 +336,8 @@ def mount_namespace():
 
 
 def switch_and_back(run):
-    """C locale, nothing stored: German; "English" stores ENU, "Deutsch" DEU."""
+    """C locale, nothing stored: German; "English" stores ENU, "Deutsch"
+    removes it (the C locale gives German by itself)."""
     window, pid = run.new_window()
     if not run.runs_exe(pid):
         e2e.fail(f"first instance is not {run.exe!r}")
@@ -341,7 +355,7 @@ def switch_and_back(run):
     if english == german:
         e2e.fail("new window still shows the German button")
 
-    window, pid = run.switch_language(window, new, "DEU", german, "Deutsch")
+    window, pid = run.switch_language(window, new, None, german, "Deutsch")
     run.stop(pid)
     return german, english
 
@@ -427,6 +441,33 @@ def faults(run, s):
     open(armed, "wb").close()
     run.expect_error_box(window, pid, shot("new-instance-dies"))
     s.check(run.store_bytes() == before, "new instance died: the store was not put back")
+    run.stop(pid)
+
+    # The English module gone after the switch checked it, before the new
+    # instance reads it: the new instance comes up German, so the switch is
+    # undone, the store put back, and the old instance's box says why (look
+    # at the shot).
+    hide = s.path("hide-armed")
+    run.start(env={"LD_PRELOAD": run.dieatstart, "LUMIVAR_E2E_HIDE": hide,
+                   "LUMIVAR_E2E_MODULE": module, "ASAN_OPTIONS": asan})
+    window, pid = run.new_window()
+    open(hide, "wb").close()
+    run.click_button(window)
+    box = e2e.wait_until(lambda: next((w for w in run.windows()
+                                       if w != window and run.pid_of(w) == pid), None))
+    if box is None:
+        e2e.fail("module gone meanwhile: no error box from the old instance")
+    time.sleep(0.5)
+    run.s.x("import", "-window", box, shot("new-instance-german"))
+    if subprocess.run(["xdotool", "windowactivate", "--sync", str(box), "key", "Return"],
+                      env=run.s.env, capture_output=True, timeout=e2e.WAIT_S).returncode:
+        run.xdo("key", "Return")
+    s.check(e2e.wait_until(lambda: run.windows() == [window]),
+            f"module gone meanwhile: windows {run.windows()}")
+    s.check(not os.path.exists(module), "module gone meanwhile: the module was not hidden")
+    s.check(run.store_bytes() == before, "module gone meanwhile: the store was not put back")
+    os.rename(module + ".hidden", module)
+    os.remove(hide)
     run.stop(pid)
 
     # The old instance ended by a signal while the new one hangs stopped

@@ -77,7 +77,9 @@ void PutScript(const std::string& path, const QByteArray& body) {
 // What the stand-in for the new instance does. Each marks that it was
 // started ($0.started) and leaves its pid ($0.pid).
 constexpr char kMark[] = "touch \"$0.started\"; echo $$ >\"$0.pid\"\n";
-constexpr char kGetsReady[] = "printf 'ready\\n' >&\"$LUMIVAR_READY_FD\"; exec sleep 60\n";
+// It speaks the language in $0.language, else English.
+constexpr char kGetsReady[] = "language=$(cat \"$0.language\" 2>/dev/null || echo ENU)\n"
+                              "printf 'ready %s\\n' \"$language\" >&\"$LUMIVAR_READY_FD\"; exec sleep 60\n";
 constexpr char kWaits[] = "exec sleep 60\n";
 
 // What the language button's test has before the click: a program file
@@ -105,6 +107,7 @@ struct ButtonScene {
         setup.storeFile = folder + "/config/Borland/Locales";
         setup.dataFolder = folder + "/none";
         setup.patience = std::chrono::seconds(3);
+        setup.abbreviation = "DEU"; // a German user
         QVERIFY(!WriteLocaleOverride(setup.storeFile, "/opt/other", "ENU"));
     }
     ~ButtonScene() {
@@ -137,6 +140,8 @@ struct ButtonScene {
         setup.runningProgram = running;
         setup.reportedProgram = program + " (deleted)";
     }
+    // What the stand-in says it came up in.
+    void speaks(const char* language) { PutFile(program + ".language", language); }
     void failingStandIn(const char* body) {
         PutScript(program, QByteArray(kMark) + body);
         startTried = true;
@@ -216,6 +221,19 @@ void NewInstanceKilled(ButtonScene& scene) {
 }
 void NewInstanceSaysOtherThings(ButtonScene& scene) {
     scene.failingStandIn("printf 'busy\\n' >&\"$LUMIVAR_READY_FD\"; kill -KILL $$");
+}
+// A value the program does not read itself (too long for an override) is
+// there before a switch that fails: it is put back as it was.
+void UnreadableValueBeforeAFailure(ButtonScene& scene) {
+    QVERIFY(!WriteLocaleValue(scene.setup.storeFile, scene.program, std::string("ENU\xff\n\"=x", 8)));
+    scene.failingStandIn("exit 1");
+}
+void EnglishUser(ButtonScene& scene) {
+    scene.setup.abbreviation = "ENU";
+}
+void NewInstanceComesUpGerman(ButtonScene& scene) {
+    scene.speaks("DEU");
+    scene.startTried = true;
 }
 void NewInstanceNeverReady(ButtonScene& scene) {
     scene.failingStandIn(kWaits);
@@ -407,7 +425,8 @@ private slots:
     void userLanguageChoosesTheModuleWithoutOverride() {
         putEnglishModule();
         QCOMPARE(install("", {"", "", "en_US.UTF-8"}), program + ".ENU");
-        QCOMPARE(install("", {"", "", "en_GB.UTF-8"}), std::string());
+        // Every English locale ends at the one English module.
+        QCOMPARE(install("", {"", "", "en_GB.UTF-8"}), program + ".ENU");
         QCOMPARE(install("", {"", "", "de_DE.UTF-8"}), std::string());
     }
 
@@ -489,17 +508,20 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("error");
         AddRow("German window", "English", Arrange(Nothing), "ENU", "");
-        AddRow("English window", "Deutsch", Arrange(Nothing), "DEU", "");
-        AddRow("not exactly English", "english", Arrange(Nothing), "DEU", "");
+        // German: the override removed, or "DEU" where the user's language
+        // would choose English again.
+        AddRow("English window", "Deutsch", Arrange(Nothing), "", "");
+        AddRow("English window, English user", "Deutsch", Arrange(EnglishUser), "DEU", "");
+        AddRow("not exactly English", "english", Arrange(EnglishUser), "DEU", "");
         AddRow("English module missing", "English", Arrange(NoModule), "", "Das englische Sprachmodul fehlt");
         AddRow("English module damaged", "English", Arrange(DamagedModule), "", "Das englische Sprachmodul fehlt");
-        AddRow("German needs no module", "Deutsch", Arrange(NoModule), "DEU", "");
+        AddRow("German needs no module", "Deutsch", Arrange(NoModule), "", "");
         AddRow("program file replaced: the new file starts", "English", Arrange(ProgramReplaced), "ENU", "");
         AddRow("replaced by nothing executable", "English", Arrange(ReplacedByNothingExecutable), "",
                "Programmdatei ist nicht mehr da");
         AddRow("file named like the deleted program", "Deutsch", Arrange(FileNamedLikeTheDeletedProgram), "",
                "Programmdatei ist nicht mehr da");
-        AddRow("deleted, same file back under its name", "Deutsch", Arrange(SameFileBackUnderItsName), "DEU", "");
+        AddRow("deleted, same file back under its name", "Deutsch", Arrange(SameFileBackUnderItsName), "", "");
         AddRow("config folder is a file", "English", Arrange(ConfigFolderIsAFile), "",
                "konnte nicht gespeichert werden");
         AddRow("store too large", "English", Arrange(LargeStore), "", "die Datei ist zu groß");
@@ -516,6 +538,10 @@ private slots:
                "Signal 11 (SIGSEGV)");
         AddRow("new instance says other things, dies", "Deutsch", Arrange(NewInstanceSaysOtherThings), "",
                "Signal 9 (SIGKILL)");
+        AddRow("unreadable value before, put back", "English", Arrange(UnreadableValueBeforeAFailure), "",
+               "Exit-Code 1");
+        AddRow("new instance comes up German", "English", Arrange(NewInstanceComesUpGerman), "",
+               "nicht in der gewählten Sprache (ENU)");
         AddRow("new instance never ready", "English", Arrange(NewInstanceNeverReady), "",
                "nach 3 Sekunden noch kein Fenster");
     }
@@ -533,6 +559,8 @@ private slots:
             QSKIP("this fault cannot be arranged here");
         const LanguageSwitchSetup& setup = scene.setup;
         const std::string before = ReadFile(setup.storeFile);
+        if (!scene.startTried)
+            scene.speaks(caption == "English" ? "ENU" : "DEU");
 
         // The window with a value in it, and its real button.
         ButtonWindow w(setup);
@@ -606,6 +634,30 @@ private slots:
         QCOMPARE(errors.texts.size(), 1);
         QVERIFY(!errors.texts[0].contains("zurückgesetzt"));
         QCOMPARE(ReadLocaleOverride(scene.setup.storeFile, scene.program), std::string("DEU"));
+    }
+
+    // Two windows switch to English at once; the first one's new instance
+    // dies after the second's has come up: the first one's undo leaves the
+    // choice the second has confirmed.
+    void undoLeavesTheSameChoiceOfAnotherWindow() {
+        ButtonScene scene;
+        PutScript(scene.program, QByteArray(kMark) + "[ \"$(cat \"$0.mode\")\" = wait ] && exec sleep 60\n"
+                                                     "printf 'ready ENU\\n' >&\"$LUMIVAR_READY_FD\"; exec sleep 60\n");
+        LanguageSwitch first(scene.setup), second(scene.setup);
+        QSignalSpy firstDone{&first, &LanguageSwitch::finished}, secondDone{&second, &LanguageSwitch::finished};
+        PutFile(scene.program + ".mode", "wait");
+        first.start("English");
+        QTRY_VERIFY_WITH_TIMEOUT(scene.standIn() > 0, 10000);
+        const pid_t waiting = scene.standIn();
+        QVERIFY(QFile::remove(QFile::decodeName((scene.program + ".pid").c_str())));
+        PutFile(scene.program + ".mode", "ready");
+        second.start("English");
+        QVERIFY(secondDone.wait(20000));
+        QCOMPARE(secondDone[0][0].value<SwitchResult>().kind, SwitchResult::Kind::Done);
+        ::kill(waiting, SIGKILL);
+        QVERIFY(firstDone.wait(20000));
+        QCOMPARE(firstDone[0][0].value<SwitchResult>().kind, SwitchResult::Kind::Killed);
+        QCOMPARE(ReadLocaleOverride(scene.setup.storeFile, scene.program), std::string("ENU"));
     }
 
     // The window closed while the new instance is stopped before its window:
@@ -717,15 +769,18 @@ private slots:
                  QString("The language setting could not be saved: /x: is not a regular file"));
         // Any other system error is told as the system tells it.
         QVERIFY(LanguageErrorText({Kind::Store, "/x", EINVAL}).endsWith(QString::fromLocal8Bit(std::strerror(EINVAL))));
-        QVERIFY2(LanguageErrorText({Kind::ProgramFile, "/x"}).startsWith("The language cannot be switched"),
-                 qPrintable(LanguageErrorText({Kind::ProgramFile, "/x"})));
-        LanguageError exited{Kind::Exited, "/opt/x", 1};
-        exited.rollback = std::make_shared<const LanguageError>(Kind::OtherOwner, "/c/Locales");
-        const QString text = LanguageErrorText(exited);
+        QVERIFY2(SwitchText({SwitchResult::Kind::ProgramGone, "/x"}).startsWith("The language cannot be switched"),
+                 qPrintable(SwitchText({SwitchResult::Kind::ProgramGone, "/x"})));
+        SwitchResult exited{SwitchResult::Kind::Exited, "/opt/x", "1"};
+        exited.putBack = StoreFailureOf({Kind::OtherOwner, "/c/Locales"});
+        const QString text = SwitchText(exited);
         for (const char* part : {"The program could not be restarted: /opt/x", "could not be put back",
                                  "/c/Locales: "
                                  "the file belongs to another user"})
             QVERIFY2(text.contains(part), qPrintable(text));
+        QCOMPARE(SwitchText({SwitchResult::Kind::OtherLanguage, "/opt/x", "ENU"}),
+                 QString("The program could not be restarted: /opt/x: the new instance did not come up in the "
+                         "chosen language (ENU) and was ended"));
         for (const LanguageError& home : {LanguageError(Kind::NoHome), LanguageError(Kind::HomeNotEncoded, "/h\xff")})
             QVERIFY2(LanguageErrorText(home).contains("HOME") &&
                          !LanguageErrorText(home).contains(QString::fromUtf8("ä")),
@@ -740,7 +795,7 @@ private slots:
         QCOMPARE(::pipe(ends), 0);
         qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
         QWidget window;
-        ReportReadyWhenShown(window);
+        ReportReadyWhenShown(window, "ENU");
         QVERIFY(!qEnvironmentVariableIsSet("LUMIVAR_READY_FD"));
         pollfd readEnd{ends[0], POLLIN, 0};
         QWidget box; // an error box at start
@@ -754,8 +809,8 @@ private slots:
         QTRY_COMPARE(::poll(&readEnd, 1, 0), 1);
         QVERIFY(readEnd.revents & POLLHUP);
         char message[16] = {};
-        QCOMPARE(::read(ends[0], message, sizeof message), ssize_t(6));
-        QCOMPARE(QByteArray(message), QByteArray("ready\n"));
+        QCOMPARE(::read(ends[0], message, sizeof message), ssize_t(10));
+        QCOMPARE(QByteArray(message), QByteArray("ready ENU\n"));
         ::close(ends[0]);
     }
 
@@ -766,7 +821,7 @@ private slots:
         qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
         {
             QWidget window;
-            ReportReadyWhenShown(window);
+            ReportReadyWhenShown(window, "ENU");
         }
         char byte;
         QCOMPARE(::read(ends[0], &byte, 1), ssize_t(0));
@@ -781,7 +836,7 @@ private slots:
         ::close(ends[0]);
         qputenv("LUMIVAR_READY_FD", QByteArray::number(ends[1]));
         QWidget window;
-        ReportReadyWhenShown(window);
+        ReportReadyWhenShown(window, "DEU");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(::fcntl(ends[1], F_GETFD), -1); // written and closed

@@ -9,66 +9,9 @@
 #include <vector>
 
 using lumivar::ChooseLanguageModule;
-using lumivar::LanguageAbbreviation;
-using lumivar::LanguageModulePath;
 using lumivar::LocaleEnv;
 
 namespace {
-
-TEST(LanguageAbbreviation, FromLocaleNames) {
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {"en_US", "ENU"},
-        {"en_US.UTF-8", "ENU"},
-        {"en_GB.UTF-8", "ENG"},
-        {"de_DE", "DEU"},
-        {"de_AT.utf8", "DEA"},
-        {"de_CH", "DES"},
-        {"de_DE@euro", "DEU"},
-        {"fr_FR", "FRA"},
-        {"fr_CA", "FRC"},
-        {"pt_BR", "PTB"},
-        {"de", "DEU"},
-        {"en", "ENU"},
-        {"EN_us", "ENU"},
-        {"xx_YY", "XXY"},
-        {"de_BE", "DEB"},
-        {"fil_PH", "FIP"},
-        {"xx", "XX"},
-        {"es_419.UTF-8", "ESN"},
-        {"C", ""},
-        {"POSIX", ""},
-        {"C.UTF-8", ""},
-        {"", ""},
-        {"../../etc", ""},
-        {"d3_DE", ""},
-        {"en_U/", "ENU"},
-    };
-    for (const auto& [name, code] : cases)
-        EXPECT_EQ(LanguageAbbreviation(name), code) << name;
-}
-
-TEST(LanguageAbbreviation, FirstNonEmptyOfLcAllLcMessagesLang) {
-    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"de_AT", "fr_FR", "en_GB"}), "DEA");
-    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"", "fr_FR", "en_GB"}), "FRA");
-    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"", "", "en_GB"}), "ENG");
-    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"C", "", "en_GB"}), "");
-    EXPECT_EQ(LanguageAbbreviation(LocaleEnv{"", "", ""}), "");
-}
-
-TEST(LanguageModulePath, ReplacesOrAppendsTheExtension) {
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {"/opt/lumivar", "/opt/lumivar.ENU"},
-        {"/opt/LUMIVAR.EXE", "/opt/LUMIVAR.ENU"},
-        {"/opt/v1.2/lumivar", "/opt/v1.2/lumivar.ENU"},
-        {"/home/u/.local/bin/lumivar", "/home/u/.local/bin/lumivar.ENU"},
-        {"/opt/.lumivar", "/opt/.lumivar.ENU"},
-        {"/a b/x.y.z", "/a b/x.y.ENU"},
-        {"/opt/lumivar.", "/opt/lumivar.ENU"},
-        {"lumivar", "lumivar.ENU"},
-    };
-    for (const auto& [program, module] : cases)
-        EXPECT_EQ(LanguageModulePath(program, "ENU"), module) << program;
-}
 
 struct Choice {
     const char* what;
@@ -115,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                {{"/opt/photo tools/lumivar.FRA", true}},
                "/opt/photo tools/lumivar.FRA"},
         Choice{"user's language ENU, no override", kProgram, "", {"", "", "en_US.UTF-8"}, {{kEnu, true}}, kEnu},
-        Choice{"en_GB does not reach ENU", kProgram, "", {"", "", "en_GB"}, {{kEnu, true}}, ""},
+        Choice{"en_GB reaches ENU at last", kProgram, "", {"", "", "en_GB"}, {{kEnu, true}}, kEnu},
         Choice{"two-letter fallback",
                kProgram,
                "",
@@ -156,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The window's language for a desktop locale, a stored value and the English
 // modules an installed program has (lumivar.ENU and lumivar.EN in the data
-// folder): every English locale finds English, "DEU" is German whatever the
+// folder): every English locale finds English, with or without lumivar.EN, "DEU" is German whatever the
 // locale, "ENU" is English whatever the locale.
 struct WindowLanguage {
     const char* locale;
@@ -183,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowLanguage{"en_US.UTF-8", "", true, "English"}, WindowLanguage{"en_GB.UTF-8", "", true, "English"},
         WindowLanguage{"en_AU.UTF-8", "", true, "English"}, WindowLanguage{"en_IE.UTF-8", "", true, "English"},
-        WindowLanguage{"en_GB.UTF-8", "", false, "German"}, // without lumivar.EN
+        WindowLanguage{"en_GB.UTF-8", "", false, "English"}, // through lumivar.ENU
         WindowLanguage{"de_DE.UTF-8", "", true, "German"}, WindowLanguage{"de_AT.UTF-8", "", true, "German"},
         WindowLanguage{"fr_FR.UTF-8", "", true, "German"}, WindowLanguage{"C", "", true, "German"},
         WindowLanguage{"en_US.UTF-8", "DEU", true, "German"}, WindowLanguage{"en_GB.UTF-8", "DEU", true, "German"},

@@ -368,6 +368,28 @@ TEST_F(LocaleStore, ConditionalWriteLeavesAnotherWritersValue) {
     EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "DEU");
 }
 
+// Several values in one write: the condition sees every value of the file,
+// and a "no" changes none of them.
+TEST_F(LocaleStore, SeveralValuesInOneConditionalWrite) {
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/other", "DEU"), 0);
+    ASSERT_EQ(WriteLocaleOverride(store_, "/opt/lumivar", "ENU"), 0);
+    const auto ifMarked = [](const lumivar::LocaleValueLookup& lookup) {
+        return lookup("/opt/lumivar") == "ENU" && lookup("/opt/lumivar|switch") == "a#1";
+    };
+    EXPECT_EQ(
+        Code(lumivar::WriteLocaleValues(store_, {{"/opt/lumivar", "DEU"}, {"/opt/lumivar|switch", "b#1"}}, ifMarked)),
+        0);
+    EXPECT_EQ(ReadLocaleOverride(store_, "/opt/lumivar"), "ENU"); // no mark a#1: unchanged
+    EXPECT_EQ(lumivar::ReadLocaleValue(store_, "/opt/lumivar|switch"), std::nullopt);
+    EXPECT_EQ(Code(lumivar::WriteLocaleValues(store_, {{"/opt/lumivar|switch", "a#1"}})), 0);
+    EXPECT_EQ(Code(lumivar::WriteLocaleValues(store_, {{"/opt/lumivar", std::nullopt}, {"/opt/lumivar|switch", "b#1"}},
+                                              ifMarked)),
+              0);
+    EXPECT_EQ(lumivar::ReadLocaleValue(store_, "/opt/lumivar"), std::nullopt);
+    EXPECT_EQ(lumivar::ReadLocaleValue(store_, "/opt/lumivar|switch"), "b#1");
+    EXPECT_EQ(lumivar::ReadLocaleValue(store_, "/opt/other"), "DEU"); // another program's stays
+}
+
 // An unset HOME, or one that is no UTF-8 text, fails
 // with its own reason, and nothing is created.
 TEST_F(LocaleStore, UnusableHomeCreatesNothing) {
