@@ -547,10 +547,9 @@ def test_update(args):
         # the new files and takes over, and the next visit shows them.
         b.reload()
         stores = "const done = arguments[arguments.length - 1]; caches.keys().then(done);"
-        b.wait(lambda b: any(name.startswith("lumivar-changed-") for name in b.driver.execute_async_script(stores)),
-               "the new worker's store")
-        b.wait(lambda b: b.js("return navigator.serviceWorker.controller && "
-                              "navigator.serviceWorker.controller.state === 'activated'"), "the new worker")
+        # The new worker removes the old store once it is the active one.
+        b.wait(lambda b: [name[:16] for name in b.driver.execute_async_script(stores)] == ["lumivar-changed-"],
+               "the new worker to take over")
         b.reload()
         expect("the changed style", b.js("return getComputedStyle(document.getElementById('Caption')).letterSpacing"),
                "3px")
