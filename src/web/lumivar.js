@@ -82,6 +82,7 @@
             layout: module.cwrap('lv_layout', s, []),
             presets: module.cwrap('lv_presets', s, []),
             moduleCodes: module.cwrap('lv_module_codes', s, [s, s]),
+            moduleFile: module.cwrap('lv_module_file', s, [s]),
             languageChoice: module.cwrap('lv_language_choice', s, [s, s, s]),
         };
     }
@@ -96,10 +97,10 @@
         }
     }
 
-    // The module's three catalogues, checked by the core; throws a message
-    // naming what failed.
+    // A module's parts, one catalogue text each (not yet checked); throws a
+    // message naming the file and what failed.
     async function fetchModule(code) {
-        const file = 'lumivar.' + code;
+        const file = api.moduleFile(code);
         let response;
         try {
             response = await fetch(file, {credentials: 'same-origin'});
@@ -143,7 +144,7 @@
                 const parts = await fetchModule(code);
                 const broken = brokenPart(parts);
                 if (broken)
-                    throw 'lumivar.' + code + ': ' + broken;
+                    throw api.moduleFile(code) + ': ' + broken;
                 for (const [part, index] of Object.entries(PARTS))
                     api.loadCatalogue(index, parts[part]);
                 english = true;
@@ -175,20 +176,17 @@
     // as they were, and says what failed.
     async function switchLanguage() {
         const caption = $('ButtonLanguage').textContent;
-        const toEnglish = !english;
-        if (toEnglish) {
+        if (!english) {
             try {
                 const broken = brokenPart(await fetchModule('ENU'));
                 if (broken)
-                    throw 'lumivar.ENU: ' + broken;
+                    throw api.moduleFile('ENU') + ': ' + broken;
             } catch (detail) {
                 showError(api.tr(PARTS.form, 'Lumivar'), api.errorText(moduleError(String(detail))));
                 return;
             }
         }
-        // The German window's button is known by its German caption.
-        const choice = api.languageChoice(english ? caption : 'English', browserLanguage(),
-                                          (await goodModules()).join(','));
+        const choice = api.languageChoice(caption, browserLanguage(), (await goodModules()).join(','));
         let failure = '';
         try {
             if (choice)

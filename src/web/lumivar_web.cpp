@@ -385,6 +385,12 @@ EMSCRIPTEN_KEEPALIVE const char* lv_module_codes(const char* stored, const char*
     return Return(std::move(out));
 }
 
+// The file of a language module beside the page, as beside a program file
+// named "lumivar": "lumivar.ENU".
+EMSCRIPTEN_KEEPALIVE const char* lv_module_file(const char* code) {
+    return Return(LanguageModulePath<char>("lumivar", code ? code : "", kPosixSeparators));
+}
+
 // What the language button with this caption stores: a code, or "" for
 // none (the stored choice is removed). `goodModules` lists the codes whose
 // modules the page found whole ("EN,ENU").
