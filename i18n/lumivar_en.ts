@@ -124,6 +124,10 @@
         <translation>%1. The language setting could not be put back and applies at the next start: %2</translation>
     </message>
     <message>
+        <source>Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden</source>
+        <translation>The results could not be copied to the clipboard</translation>
+    </message>
+    <message>
         <source>kein Programm ist zum Öffnen von HTML-Dateien eingerichtet</source>
         <translation>no program is set up to open HTML files</translation>
     </message>
@@ -345,6 +349,14 @@
 <context>
     <name>Speech</name>
     <message>
+        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
+        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
+    </message>
+    <message>
+        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
+        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
+    </message>
+    <message>
         <source>berechnet</source>
         <translation>derived</translation>
     </message>
@@ -479,14 +491,6 @@
     <message>
         <source>Alles auswählen</source>
         <translation>Select All</translation>
-    </message>
-    <message>
-        <source>Berechnet die Entfernung aus Vergrößerung und Brennweite</source>
-        <translation>Calculates the distance from the reproduction ratio and the focal length</translation>
-    </message>
-    <message>
-        <source>Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße</source>
-        <translation>Calculates the reproduction ratio from the distance and the focal length, else from the object and image size</translation>
     </message>
 </context>
 </TS>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // The yardstick for the program's start-up: a bare Qt Widgets window of the
-// same shape as Lumivar's (the same 25 widgets at the same places, in the
-// same order), with no logic, no translations, no font or icon of its own and
-// no stored window description.
+// same shape as Lumivar's (the same 25 widgets at the same places), with no
+// logic, no translations, no font or icon of its own and no stored window
+// description.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>

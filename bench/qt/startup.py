@@ -150,9 +150,10 @@ def main():
     print(f"{'':10}{'CPU to map [ms]':>17}{'peak RSS [MiB]':>16}{'key to repaint [ms]':>21}")
     for name in programs:
         m = med[name]
-        print(f"{name:10}{m['cpu_ms']:17.1f}{m['rss_mib']:16.1f}{m['key_ms']:21.2f}")
+        print(f"{name:10}{m['cpu_ms']:17.1f}{m['rss_mib']:16.2f}{m['key_ms']:21.2f}")
     ratio = {k: med["lumivar"][k] / med["bare"][k] for k in ("cpu_ms", "rss_mib", "key_ms")}
     print(f"{'ratio':10}{ratio['cpu_ms']:17.3f}{ratio['rss_mib']:16.3f}{ratio['key_ms']:21.3f}")
+    print(f"peak RSS over the bare window: {med['lumivar']['rss_mib'] - med['bare']['rss_mib']:.2f} MiB")
     exits = {name: sorted({run["exit"] for run in runs}) for name, runs in results.items()}
     print(f"exit codes: {exits}")
     cpu_spread = {name: (min(r["cpu_ms"] for r in runs), max(r["cpu_ms"] for r in runs))

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 // The window's description: every label, box and button of the main form
 // with its component name, position and size at 96 dots per inch, German
-// caption, tab order and enabled state. The Win32 window is built from it;
-// the Qt window's description (lumivarwindow.ui) is checked against it by
-// the Qt window's tests, so the two windows cannot drift apart.
+// caption, tab order, enabled state and buddy. Both windows are built from
+// it, so they cannot drift apart; each translates the captions through its
+// language module.
 #pragma once
 
 #include <span>

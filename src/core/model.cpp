@@ -4,20 +4,6 @@
 
 namespace lumivar {
 
-std::string ColorName(TColor color) {
-    switch (color) {
-    case TColor::clComputed:
-        return "clComputed";
-    case TColor::clNoSolution:
-        return "clNoSolution";
-    case TColor::clWhite:
-        return "clWhite";
-    case TColor::clWindow:
-        return "clWindow";
-    }
-    return "?";
-}
-
 void TEdit::SetText(std::string_view text) {
     if (text != text_)
         UserChange(text);
@@ -42,11 +28,7 @@ void TEdit::SetColor(TColor color) {
 }
 
 void TEdit::SetFontName(std::string_view name) {
-    if (name == fontName_)
-        return;
     fontName_.assign(name);
-    if (observer_)
-        observer_->FontChanged(*this);
 }
 
 void TLabel::SetBold(bool bold) {

@@ -5,8 +5,8 @@
 // bold state marks the derived box of the pair distance/factor.
 //
 // The model knows nothing of widgets. A window binds to it through
-// FormObserver, which hears of every change of a text, colour, font or bold
-// state as it happens, without polling and without re-entering the logic.
+// FormObserver, which hears of every change of a text, colour or bold state
+// as it happens, without polling and without re-entering the logic.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,9 @@ inline constexpr TColor clNoSolution = TColor::clNoSolution;
 inline constexpr TColor clWhite = TColor::clWhite;
 inline constexpr TColor clWindow = TColor::clWindow;
 
-// "clComputed", "clNoSolution", "clWhite" or "clWindow".
-std::string ColorName(TColor color);
-
-// The window's font, and the one the far limit switches to for infinity.
+// The window's font, and the one the far limit switches to for infinity. A
+// window needs neither: the infinity sign is Unicode (kInfinityText), which
+// the window's own font shows, so no observer hears of the switch.
 inline constexpr std::string_view kWindowFontName = "MS Sans Serif";
 inline constexpr std::string_view kSymbolFontName = "Symbol";
 
@@ -51,7 +50,6 @@ public:
     virtual ~FormObserver() = default;
     virtual void TextChanged(const TEdit& edit) = 0;
     virtual void ColorChanged(const TEdit& edit) = 0;
-    virtual void FontChanged(const TEdit& edit) = 0;
     virtual void BoldChanged(const TLabel& label) = 0;
 };
 
@@ -99,6 +97,8 @@ public:
     // them; program writes still work.
     bool Enabled() const { return enabled_; }
 
+    // The box's font: the far limit takes kSymbolFontName while it shows
+    // infinity and kWindowFontName again with a finite limit.
     const std::string& FontName() const { return fontName_; }
     void SetFontName(std::string_view name);
 

@@ -44,6 +44,13 @@ constexpr std::array kNames{
     Names{"EditBlende", QT_TRANSLATE_NOOP("Speech", "Blende"), QT_TRANSLATE_NOOP("Speech", "Blende"), ""},
 };
 
+constexpr std::array<std::pair<const char*, const char*>, 2> kButtonDescriptions{{
+    {"ButtonRechneDistanz", QT_TRANSLATE_NOOP("Speech", "Berechnet die Entfernung aus Vergrößerung und Brennweite")},
+    {"ButtonRechneVergr",
+     QT_TRANSLATE_NOOP("Speech",
+                       "Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße")},
+}};
+
 constexpr const char* kComputedWord = QT_TRANSLATE_NOOP("Speech", "berechnet");
 constexpr const char* kNoSolutionWord = QT_TRANSLATE_NOOP("Speech", "keine Lösung");
 constexpr const char* kInputWord = QT_TRANSLATE_NOOP("Speech", "Eingabe");
@@ -75,6 +82,13 @@ Speech::Speech(const TLumivarForm& form, Translator translate) : form_(form), tr
     if (!translate_)
         translate_ = Untranslated;
     Remember();
+}
+
+std::string Speech::ButtonDescription(std::string_view button) const {
+    for (const auto& [name, description] : kButtonDescriptions)
+        if (button == name)
+            return Tr(description);
+    return {};
 }
 
 BoxSpeech Speech::NamesOf(std::string_view box) const {

@@ -52,6 +52,10 @@ public:
 
     BoxSpeech NamesOf(std::string_view box) const;
 
+    // What a button does where its caption does not tell it: the two
+    // "Berechnen" buttons share their caption. Empty for the others.
+    std::string ButtonDescription(std::string_view button) const;
+
     // A box's accessible name. While the far limit shows infinity the name
     // says so: a screen reader's flat review reads a text without a letter
     // or digit by the box's name.

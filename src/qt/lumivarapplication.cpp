@@ -3,6 +3,7 @@
 #include "lumivarapplication.h"
 
 #include "errorbox.h"
+#include "windowfont.h"
 
 #include <exception>
 
@@ -10,6 +11,11 @@ namespace lumivar {
 
 LumivarApplication::LumivarApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QStringLiteral(LUMIVAR_VERSION));
+    if (!LoadWindowFont())
+        qWarning("lumivar: the built-in font %s could not be loaded; the system's fonts stand in, and labels "
+                 "may not fit",
+                 kWindowFontFamily);
+    setFont(WindowFont());
 }
 
 bool LumivarApplication::notify(QObject* receiver, QEvent* event) {

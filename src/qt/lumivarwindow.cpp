@@ -6,8 +6,8 @@
 #include "contrast.h"
 #include "controls.h"
 #include "errorbox.h"
+#include "formlayout.h"
 #include "presets.h"
-#include "ui_lumivarwindow.h"
 #include "windowfont.h"
 
 #include <QAccessible>
@@ -29,6 +29,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumivar {
 
@@ -68,10 +70,9 @@ TextRange SelectionOf(const QLineEdit* box) {
 
 } // namespace
 
-LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::LumivarForm>()) {
-    LoadWindowFont();
+LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent) {
     InstallBoxAccessibility();
-    ui_->setupUi(this);
+    buildControls();
     // A fixed thin frame with system menu, minimize and close: no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -94,16 +95,14 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
         button->setAccessibleName(button->text());
     // The two "Berechnen" buttons share their caption; a screen reader tells
     // them apart by what each one computes.
-    ui_->ButtonRechneDistanz->setAccessibleDescription(tr("Berechnet die Entfernung aus Vergrößerung und Brennweite"));
-    ui_->ButtonRechneVergr->setAccessibleDescription(
-        tr("Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und "
-           "Bildgröße"));
+    for (const std::string_view name : {"ButtonRechneDistanz", "ButtonRechneVergr"})
+        WidgetNamed<QPushButton>(this, name)->setAccessibleDescription(ToQString(speech_.ButtonDescription(name)));
 
     bindControls();
     const std::pair<QPushButton*, TButton> buttons[] = {
-        {ui_->ButtonRechneVergr, TButton::ButtonRechneVergr},
-        {ui_->ButtonRechneDistanz, TButton::ButtonRechneDistanz},
-        {ui_->ButtonNeustart, TButton::ButtonNeustart},
+        {WidgetNamed<QPushButton>(this, "ButtonRechneVergr"), TButton::ButtonRechneVergr},
+        {WidgetNamed<QPushButton>(this, "ButtonRechneDistanz"), TButton::ButtonRechneDistanz},
+        {WidgetNamed<QPushButton>(this, "ButtonNeustart"), TButton::ButtonNeustart},
     };
     // (An init-capture: clang before 16 cannot capture a structured binding.)
     for (const auto& [button, which] : buttons)
@@ -111,8 +110,9 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
     // Disabled, with a busy cursor over the window, until the switch has
     // finished (the window stays responsive meanwhile); the focus comes back
     // when nothing else took it.
-    connect(ui_->ButtonLanguage, &QPushButton::clicked, this, [this] {
-        QPushButton* button = ui_->ButtonLanguage;
+    auto* languageButton = WidgetNamed<QPushButton>(this, "ButtonLanguage");
+    connect(languageButton, &QPushButton::clicked, this, [this, languageButton] {
+        QPushButton* button = languageButton;
         languageFocus_ = button->hasFocus();
         button->setEnabled(false);
         languageFocusMovedTo_ = focusWidget();
@@ -162,12 +162,62 @@ LumivarWindow::LumivarWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
 
     form_.SetObserver(this);
     form_.SetFaultHandler(ShowFault);
-    ui_->EditObjektGroesse->setFocus();
+    boxOf(form_.EditObjektGroesse)->setFocus();
 }
 
 LumivarWindow::~LumivarWindow() {
     form_.SetObserver(nullptr);
     form_.SetFaultHandler(nullptr);
+}
+
+// The window as the core describes it: each control with its object name,
+// place and size, caption, tab order and buddy. A result box is read-only
+// and takes no focus, yet stays enabled: its text can be selected and
+// copied, and assistive technology reads it. Captions are translated in the
+// window's own context, that of the form's name.
+void LumivarWindow::buildControls() {
+    const auto translated = [](std::string_view caption) {
+        return QCoreApplication::translate(std::string(kFormName).c_str(), std::string(caption).c_str());
+    };
+    setObjectName(ToQString(kFormName));
+    setWindowTitle(translated(kFormCaption));
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(WindowFont());
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlLayout& control : FormLayout()) {
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(translated(control.caption));
+            widget = label;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* box = new QLineEdit(this);
+            if (!control.enabled) {
+                box->setFocusPolicy(Qt::NoFocus);
+                box->setReadOnly(true);
+            }
+            widget = box;
+            break;
+        }
+        case ControlKind::Button:
+            widget = new QPushButton(translated(control.caption), this);
+            break;
+        }
+        widget->setObjectName(ToQString(control.name));
+        widget->setGeometry(control.left, control.top, control.width, control.height);
+        if (control.tabOrder >= 0 && control.enabled)
+            tabOrder.emplace_back(control.tabOrder, widget);
+    }
+    for (const ControlLayout& control : FormLayout())
+        if (!control.buddy.empty())
+            WidgetNamed<QLabel>(this, control.name)->setBuddy(WidgetNamed<QWidget>(this, control.buddy));
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
 }
 
 // The one place where the form meets the widgets: each box and label of the
@@ -192,7 +242,7 @@ void LumivarWindow::bindControls() {
                 if (entry.second != box && entry.second->hasSelectedText())
                     entry.second->deselect();
         });
-        // A result box (read-only, never focused: lumivarwindow.ui) can be
+        // A result box (read-only, never focused: buildControls) can be
         // selected with the mouse and copied from its menu.
         if (!edit->Enabled() && !box->isReadOnly())
             throw std::runtime_error("the result box " + std::string(edit->Name()) + " takes input in the window");
@@ -361,12 +411,6 @@ void LumivarWindow::ColorChanged(const TEdit& edit) {
     }
 }
 
-void LumivarWindow::FontChanged(const TEdit&) {
-    // The far limit switches between the window font and "Symbol" for its
-    // infinity sign. Its text is Unicode (U+221E), which the window font
-    // shows, so both names stand for the window font and nothing changes.
-}
-
 void LumivarWindow::BoldChanged(const TLabel& label) {
     QLabel* widget = labelOf(label);
     if (!widget)
@@ -502,7 +546,7 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* menuEvent = static_cast<QContextMenuEvent*>(event);
     // The image-size box shows the preset menu in place of the edit menu: at
     // the mouse pointer, or from the keyboard at the box's top-left corner.
-    if (box == ui_->EditBildGroesse) {
+    if (box == boxOf(form_.EditBildGroesse)) {
         presetMenu()->popup(menuEvent->reason() == QContextMenuEvent::Mouse ? menuEvent->globalPos()
                                                                             : box->mapToGlobal(QPoint(0, 0)));
         return true;
@@ -516,7 +560,7 @@ bool LumivarWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LumivarWindow::languageSwitchFinished() {
-    QPushButton* button = ui_->ButtonLanguage;
+    auto* button = WidgetNamed<QPushButton>(this, "ButtonLanguage");
     unsetCursor();
     button->setEnabled(true);
     if (languageFocus_ && focusWidget() == languageFocusMovedTo_)

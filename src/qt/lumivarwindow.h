@@ -1,14 +1,15 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 // The main window: the ten linked boxes of the calculator in their fixed
-// layout (lumivarwindow.ui), the two "Berechnen" buttons, the clear and the
-// language button, and the sensor preset menu of the image-size box.
+// layout, the two "Berechnen" buttons, the clear and the language button,
+// and the sensor preset menu of the image-size box.
 //
-// The window holds no logic of its own. It forwards what the user does to the
-// calculator's form (lumivar::TLumivarForm) and mirrors every change the form
-// reports (texts, background colours, bold labels) on the widgets. Each box
-// and label of the form is bound to the widget of the same object name in
-// lumivarwindow.ui.
+// The window holds no logic of its own. Its controls are built from the
+// core's description of the window (formlayout.h). It forwards what the user
+// does to the calculator's form (lumivar::TLumivarForm) and mirrors every
+// change the form reports (texts, background colours, bold labels) on the
+// widgets. Each box and label of the form is bound to the widget of the same
+// object name.
 #pragma once
 
 #include "form.h"
@@ -16,7 +17,6 @@
 
 #include <QWidget>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,10 +24,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTimer;
-
-namespace Ui {
-class LumivarForm;
-}
 
 namespace lumivar {
 
@@ -88,9 +84,9 @@ private:
     // FormObserver: the form reports its changes while its logic runs.
     void TextChanged(const TEdit& edit) override;
     void ColorChanged(const TEdit& edit) override;
-    void FontChanged(const TEdit& edit) override;
     void BoldChanged(const TLabel& label) override;
 
+    void buildControls();
     void bindControls();
     QLabel* labelOf(const TLabel& label) const;
     const TEdit* editOf(const QWidget* box) const;
@@ -123,7 +119,6 @@ private:
     void paintBox(QLineEdit* box, TColor color);
     void repaintAllBoxes();
 
-    std::unique_ptr<Ui::LumivarForm> ui_;
     TLumivarForm form_;
     Speech speech_{form_, &LumivarWindow::translate}; // what is said of form_, and what was said last
     // The form's boxes and labels and the widgets that show them, bound by

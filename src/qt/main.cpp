@@ -15,7 +15,6 @@
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 #include "relaunch.h"
-#include "windowfont.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -77,12 +76,6 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("org.lumivar.Lumivar"));
     // The icon comes as XPM, which Qt reads without looking for image plugins.
     QApplication::setWindowIcon(QIcon(QPixmap(lumivar_xpm)));
-    // The window's font (lumivarwindow.ui), built into the program, for
-    // everything, so that only one font is loaded at start; the menus and the
-    // error box match the window.
-    lumivar::LoadWindowFont();
-    QApplication::setFont(lumivar::WindowFont());
-
     try {
         // The window speaks German, which is built into the program, unless
         // a language module is chosen (languagemodule.h). This runs before

@@ -7,6 +7,12 @@
 #include <QResource>
 #include <QString>
 
+// The built-in faces' resource (src/qt/CMakeLists.txt), registered where
+// they are needed (Q_INIT_RESOURCE works outside a namespace only).
+static void RegisterBuiltInFaces() {
+    Q_INIT_RESOURCE(lumivar_fonts);
+}
+
 namespace lumivar {
 
 namespace {
@@ -27,24 +33,16 @@ bool AddBuiltInFace(const char* path) {
 } // namespace
 
 bool LoadWindowFont() {
-    static const bool loaded = [] {
-        // Where the system has the family (Debian's fonts-liberation or
-        // fonts-liberation2, both metric-compatible), it serves: nothing more
-        // to load at start.
-        if (QFontDatabase::hasFamily(QString::fromLatin1(kWindowFontFamily)))
-            return true;
-        bool all = true;
-        for (const char* face : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
-            if (!AddBuiltInFace(face)) {
-                qWarning("lumivar: the built-in font %s could not be loaded; the system's "
-                         "fonts stand in, and labels may not fit",
-                         face);
-                all = false;
-            }
-        }
-        return all;
-    }();
-    return loaded;
+    // Where the system has the family (Debian's fonts-liberation or
+    // fonts-liberation2, both metric-compatible), it serves: nothing more to
+    // load at start.
+    if (QFontDatabase::hasFamily(QString::fromLatin1(kWindowFontFamily)))
+        return true;
+    RegisterBuiltInFaces();
+    bool all = true;
+    for (const char* face : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"})
+        all = AddBuiltInFace(face) && all;
+    return all;
 }
 
 QFont WindowFont() {

@@ -16,7 +16,7 @@
     const STORE_KEY = 'lumivar.language';
     // The language modules beside the page.
     const MODULES = ['EN', 'ENU'];
-    const PARTS = {form: 0, messages: 1, speech: 2, window: 3};
+    const PARTS = {form: 0, messages: 1, speech: 2};
     const LONG_PRESS_MS = 500;
 
     let core = null;
@@ -261,10 +261,12 @@
                     box.value = shown.text;
                 }
             }
-            if (box.dataset.color !== shown.color) {
-                // The core's colours for a light and a dark screen; none, the
-                // page's box colour.
-                box.dataset.color = shown.color;
+            // The form's colour as it stores it, in hex (for tools and tests);
+            // the core's backgrounds for a light and a dark screen; none, the
+            // page's box colour.
+            const color = shown.color.toString(16).padStart(8, '0');
+            if (box.dataset.color !== color) {
+                box.dataset.color = color;
                 for (const scheme of ['light', 'dark']) {
                     const rgb = shown[scheme];
                     if (rgb)
@@ -351,6 +353,8 @@
                 element = document.createElement('button');
                 element.type = 'button';
                 element.textContent = control.caption;
+                if (control.description)
+                    element.title = control.description;
                 wireButton(element, control.name);
             }
             element.id = control.name;
@@ -358,12 +362,6 @@
                 element.style.setProperty('--' + key, control[key] + 'px');
             form.appendChild(element);
         }
-        const tips = {
-            ButtonRechneDistanz: 'Berechnet die Entfernung aus Vergrößerung und Brennweite',
-            ButtonRechneVergr: 'Berechnet die Vergrößerung aus Entfernung und Brennweite, sonst aus Objekt- und Bildgröße',
-        };
-        for (const [name, tip] of Object.entries(tips))
-            $(name).title = api.tr(PARTS.window, tip);
         const image = boxes.get('EditBildGroesse');
         image.setAttribute('aria-haspopup', 'menu');
         image.setAttribute('aria-controls', 'PopupMenu1');

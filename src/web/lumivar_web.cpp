@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <emscripten/emscripten.h>
 #include <memory>
@@ -32,9 +33,8 @@ namespace {
 using namespace lumivar;
 
 // The translations of a language module, one catalogue per part: the
-// window's captions and menu, the messages, what a screen reader hears, and
-// the window's own texts (the buttons' descriptions).
-enum Part { kForm, kMessages, kSpeech, kWindow, kParts };
+// window's captions and menu, the messages, and what a screen reader hears.
+enum Part { kForm, kMessages, kSpeech, kParts };
 
 std::string Tr(Part part, std::string_view german);
 
@@ -44,8 +44,6 @@ std::string Translate(std::string_view context, std::string_view german) {
         return Tr(kSpeech, german);
     if (context == kAppTitle)
         return Tr(kMessages, german);
-    if (context == "lumivar::LumivarWindow")
-        return Tr(kWindow, german);
     return Tr(kForm, german); // the form's captions and its preset menu
 }
 
@@ -155,7 +153,7 @@ EMSCRIPTEN_KEEPALIVE int lv_check_catalogue(const char* text, int length) {
     return Catalogue::Parse(std::string_view(text, static_cast<std::size_t>(length))) ? 1 : 0;
 }
 
-// Takes a language module's part (0 form, 1 messages, 2 speech, 3 window)
+// Takes a language module's part (0 form, 1 messages, 2 speech)
 // from its text; 0 when the text is not a valid catalogue (nothing changes).
 EMSCRIPTEN_KEEPALIVE int lv_load_catalogue(int part, const char* text, int length) {
     if (part < 0 || part >= kParts)
@@ -196,7 +194,8 @@ EMSCRIPTEN_KEEPALIVE int lv_preset(const char* item) {
     return item && S().form.ChoosePreset(item) ? 1 : 0;
 }
 
-// What the form holds, as JSON: each box's text, colour name, background on
+// What the form holds, as JSON: each box's text, colour (the form's value,
+// $00BBGGRR or a system colour), background on
 // a light and on a dark screen (null: the box colour of the page), spoken
 // name and state, and the bold state of the two labels.
 EMSCRIPTEN_KEEPALIVE const char* lv_state() {
@@ -211,7 +210,7 @@ EMSCRIPTEN_KEEPALIVE const char* lv_state() {
         out += ":{\"text\":";
         AppendJsonString(out, edit->Text());
         out += ",\"color\":";
-        AppendJsonString(out, ColorName(edit->Color()));
+        out += std::to_string(static_cast<std::uint32_t>(edit->Color()));
         for (const bool dark : {false, true}) {
             out += dark ? ",\"dark\":" : ",\"light\":";
             const std::optional<Rgb> rgb = BoxBackground(edit->Color(), dark);
@@ -307,7 +306,8 @@ EMSCRIPTEN_KEEPALIVE int lv_copied_range(const char16_t* text, int length, int s
 
 // The window's description in the page's language, as JSON: the controls
 // in creation order with kind, position, size, caption, tab order, enabled
-// state and the box a label names; the window's size and caption.
+// state, the box a label names and what a button does where its caption
+// does not say it; the window's size and caption.
 EMSCRIPTEN_KEEPALIVE const char* lv_layout() {
     std::string out =
         "{\"width\":" + std::to_string(kClientWidth) + ",\"height\":" + std::to_string(kClientHeight) + ",\"caption\":";
@@ -331,6 +331,10 @@ EMSCRIPTEN_KEEPALIVE const char* lv_layout() {
         out += c.enabled ? "true" : "false";
         out += ",\"buddy\":";
         AppendJsonString(out, c.buddy);
+        if (c.kind == ControlKind::Button) {
+            out += ",\"description\":";
+            AppendJsonString(out, S().speech.ButtonDescription(c.name));
+        }
         out += '}';
     }
     out += "]}";

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumivarwindow.h"
 
+#include "accessibility.h"
 #include "controls.h"
 #include "errortext.h"
 #include "guide.h"
@@ -145,6 +146,7 @@ LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
     brushes_[1] = CreateSolidBrush(ColorOf(TColor::clNoSolution));
     form_.SetObserver(this);
     form_.SetFaultHandler([this](FaultKind kind) { ShowFault(kind); });
+    access_ = std::make_unique<Accessibility>(hwnd_, form_, controls_);
 }
 
 LumivarWindow::~LumivarWindow() {
@@ -382,6 +384,8 @@ void LumivarWindow::OnBoxChanged(TEdit& edit, HWND box) {
     editedBox_ = box;
     form_.UserEdit(edit, Narrow(TextOf(box)));
     editedBox_ = nullptr;
+    if (access_)
+        access_->UserEdited(edit);
     // The form holds UTF-8: what did not convert is not in it, and the box
     // must not show it either.
     ShowFormText(edit, box, true);
@@ -509,6 +513,8 @@ bool LumivarWindow::CopySelectedResult() {
 }
 
 bool LumivarWindow::PreTranslate(MSG& message) {
+    if (access_ && access_->PreTranslate(message))
+        return true;
     // F1 opens the guide in the window's language, once per press (not again
     // while the key repeats).
     if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
@@ -556,17 +562,15 @@ void LumivarWindow::TextChanged(const TEdit& edit) {
     // The box being edited follows once the form has taken the edit.
     if (found != boxes_.end() && found->second != editedBox_)
         ShowFormText(edit, found->second, false);
+    if (access_)
+        access_->FormChanged();
 }
 
 void LumivarWindow::ColorChanged(const TEdit& edit) {
     if (const auto found = boxes_.find(&edit); found != boxes_.end())
         InvalidateRect(found->second, nullptr, TRUE);
-}
-
-void LumivarWindow::FontChanged(const TEdit&) {
-    // The far limit switches between the window font and "Symbol" for its
-    // infinity sign. Its text is Unicode (U+221E), which the window's font
-    // shows, so both names stand for the window's font.
+    if (access_)
+        access_->FormChanged();
 }
 
 void LumivarWindow::BoldChanged(const TLabel& label) {
@@ -576,6 +580,8 @@ void LumivarWindow::BoldChanged(const TLabel& label) {
     SendMessageW(found->second, WM_SETFONT, WPARAM(label.Bold() ? bold_ : font_), TRUE);
     SizeLabel(found->second);
     InvalidateRect(found->second, nullptr, TRUE);
+    if (access_)
+        access_->FormChanged();
 }
 
 // --- Failures and the language switch --------------------------------------------

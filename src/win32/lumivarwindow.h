@@ -21,11 +21,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <windows.h>
 
 namespace lumivar::win32 {
+
+class Accessibility;
 
 inline constexpr wchar_t kWindowClass[] = L"TLumivarForm";
 // Posted to the window once its message loop runs.
@@ -59,6 +62,9 @@ public:
         readyLanguage_ = std::move(language);
     }
 
+    // What screen readers are told (accessibility.h).
+    Accessibility& accessibility() { return *access_; }
+
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
@@ -73,7 +79,6 @@ private:
     // FormObserver
     void TextChanged(const TEdit& edit) override;
     void ColorChanged(const TEdit& edit) override;
-    void FontChanged(const TEdit& edit) override;
     void BoldChanged(const TLabel& label) override;
 
     void OnCommand(WORD id, WORD code, HWND from);
@@ -107,6 +112,7 @@ private:
     HANDLE readyPipe_ = nullptr;
     std::string readyLanguage_;
     UINT dpi_ = 96;
+    std::unique_ptr<Accessibility> access_;
 };
 
 // The error box: the text with the full-stop rule, captioned kAppTitle unless

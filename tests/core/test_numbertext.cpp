@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cfenv>
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -41,12 +40,6 @@ void ExpectSameDouble(double expected, double actual) {
         EXPECT_EQ(expected, actual);
         EXPECT_EQ(std::signbit(expected), std::signbit(actual)) << actual;
     }
-}
-
-double FromChars(const std::string& text) {
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
 }
 
 TEST(ReadNumber, ExampleTable) {
@@ -155,8 +148,9 @@ TEST(ReadNumber, OnlyNineteenSignificantDigitsCount) {
     EXPECT_EQ(ReadNumber("9007199254740993.0001"), 9007199254740992.0);
     EXPECT_EQ(ReadNumber("900719925474099300019999e-8"), 9007199254740992.0);
     // Digits past the 19th still shift the exponent.
-    EXPECT_EQ(ReadNumber("1234567890123456789999"), FromChars("1234567890123456789e3"));
-    EXPECT_EQ(ReadNumber("0.12345678901234567899"), FromChars("0.1234567890123456789"));
+    // (The expected values are the compiler's reading of the literals.)
+    EXPECT_EQ(ReadNumber("1234567890123456789999"), 1234567890123456789e3);
+    EXPECT_EQ(ReadNumber("0.12345678901234567899"), 0.1234567890123456789);
 }
 
 struct FormatCase {
@@ -263,18 +257,26 @@ TEST(NumberText, RaisesNoFloatingPointFault) {
     }
 }
 
-// What is written reads back as the value rounded to its decimals.
+// A text of at most 15 significant digits names one double and no other
+// such text: reading it and writing it with its own decimals gives it back,
+// character for character. The texts are made here digit by digit, so the
+// expectation is the text itself, not another reading of the same value.
 TEST(NumberText, RoundTrip) {
-    std::mt19937_64 random(20240611);
-    std::uniform_real_distribution<double> exponent(-6.0, 14.0);
-    for (int i = 0; i < 2000; ++i) {
-        const double v = std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1);
-        for (const int decimals : {2, 3}) {
-            char buffer[64];
-            const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals).ptr;
-            const double rounded = FromChars(std::string(buffer, end));
-            ASSERT_EQ(ReadNumber(FormatNumber(v, decimals)), rounded) << v;
+    const std::uint64_t seed = 20240611;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < 4000; ++i) {
+        const int decimals = 2 + i % 2;
+        const int digits = std::uniform_int_distribution<int>(decimals + 1, 15)(random);
+        std::string text = i % 3 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            const int low = (d == 0 && digits > decimals + 1) ? 1 : 0; // no leading zero
+            text += char('0' + std::uniform_int_distribution<int>(low, 9)(random));
+            if (d == digits - decimals - 1) {
+                text += '.';
+            }
         }
+        ASSERT_EQ(FormatNumber(ReadNumber(text), decimals), text);
     }
 }
 

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 // The main window on Qt's offscreen platform: what the user sees and does.
 #include "errorbox.h"
-#include "formlayout.h"
 #include "lumivarapplication.h"
 #include "lumivarwindow.h"
 #include "presets.h"
@@ -22,6 +21,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace lumivar;
@@ -175,54 +176,6 @@ private slots:
             QTest::newRow(c.name.data()) << QString::fromUtf8(c.name.data(), qsizetype(c.name.size()))
                                          << QRect(c.left, c.top, c.width, c.height);
     }
-    // The Win32 window is built from the core's description of the window;
-    // this window from lumivarwindow.ui. The two must not drift apart.
-    void windowMatchesTheSharedDescription() {
-        QCOMPARE(window->windowTitle(), QString::fromUtf8(kFormCaption.data(), qsizetype(kFormCaption.size())));
-        QCOMPARE(window->size(), QSize(kClientWidth, kClientHeight));
-        QStringList tabOrder;
-        for (const ControlLayout& control : FormLayout()) {
-            const QString name = QString::fromUtf8(control.name.data(), qsizetype(control.name.size()));
-            QWidget* widget = window->findChild<QWidget*>(name);
-            QVERIFY2(widget, qPrintable(name));
-            QCOMPARE(widget->pos(), QPoint(control.left, control.top));
-            const QString caption = QString::fromUtf8(control.caption.data(), qsizetype(control.caption.size()));
-            switch (control.kind) {
-            case ControlKind::Label: {
-                auto* label = qobject_cast<QLabel*>(widget);
-                QVERIFY2(label, qPrintable(name));
-                QCOMPARE(label->text(), caption);
-                const QString buddy = QString::fromUtf8(control.buddy.data(), qsizetype(control.buddy.size()));
-                QCOMPARE(label->buddy() ? label->buddy()->objectName() : QString(), buddy);
-                break;
-            }
-            case ControlKind::Edit: {
-                auto* box = qobject_cast<QLineEdit*>(widget);
-                QVERIFY2(box, qPrintable(name));
-                QCOMPARE(widget->size(), QSize(control.width, control.height));
-                QCOMPARE(box->isReadOnly(), !control.enabled);
-                if (control.enabled)
-                    tabOrder << name;
-                break;
-            }
-            case ControlKind::Button:
-                QVERIFY2(qobject_cast<QPushButton*>(widget), qPrintable(name));
-                QCOMPARE(widget->size(), QSize(control.width, control.height));
-                QCOMPARE(qobject_cast<QPushButton*>(widget)->text(), caption);
-                tabOrder << name;
-                break;
-            }
-        }
-        // The description lists the controls that take focus in tab order.
-        QWidget* at = window->findChild<QWidget*>(tabOrder.first());
-        for (qsizetype i = 1; i < tabOrder.size(); ++i) {
-            at = at->nextInFocusChain();
-            while (at->focusPolicy() == Qt::NoFocus || !at->isVisible())
-                at = at->nextInFocusChain();
-            QCOMPARE(at->objectName(), tabOrder[i]);
-        }
-    }
-
     void controlsSitWhereDesigned() {
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
@@ -272,6 +225,8 @@ private slots:
         const QString shown = widget->property("text").toString();
         QCOMPARE(shown, caption);
         QVERIFY(!shown.contains('&'));
+        if (auto* shownLabel = qobject_cast<QLabel*>(widget))
+            QCOMPARE(shownLabel->buddy() ? shownLabel->buddy()->objectName() : QString(), labels);
         QAccessibleInterface* named = QAccessible::queryAccessibleInterface(labels.isEmpty() ? widget : box(labels));
         if (qobject_cast<QPushButton*>(widget))
             QCOMPARE(named->text(QAccessible::Name), caption);
@@ -758,6 +713,24 @@ private slots:
     // A dark desktop: a box the user typed into (the form's white) looks like
     // one never touched (the window colour); derived and no-solution boxes
     // keep green and red, in deep shades, with readable text.
+    // The colours are chosen by their contrast, with the sRGB curve tabled
+    // when the program is compiled: every channel value as the curve's own
+    // formula gives it, and the fixed ends of the scale.
+    void contrastFollowsTheSrgbCurve() {
+        for (int value = 0; value <= 255; ++value) {
+            const double s = value / 255.0;
+            const double linear = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            const double luminance = Luminance(QColor(value, value, value));
+            QVERIFY2(std::abs(luminance - linear) <= 1e-12 * std::max(linear, 1e-3),
+                     qPrintable(QString::number(value)));
+        }
+        QCOMPARE(Contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(Contrast(Qt::white, Qt::white), 1.0);
+        // #767676 is the darkest grey that still reads at 4.5 on white.
+        QVERIFY(Contrast(QColor(0x76, 0x76, 0x76), Qt::white) >= 4.5);
+        QVERIFY(Contrast(QColor(0x77, 0x77, 0x77), Qt::white) < 4.5);
+    }
+
     void darkDesktopHasNoWhiteBoxes() {
         const QPalette original = QApplication::palette();
         QApplication::setPalette(DarkPalette());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "form.h"
+#include "formnames.h"
 #include "testknowledge.h"
 
 #include <gtest/gtest.h>

@@ -323,7 +323,6 @@ private:
         writes_.push_back({&edit, edit.Text(), running_.size(), self});
     }
     void ColorChanged(const TEdit&) override {}
-    void FontChanged(const TEdit&) override {}
     void BoldChanged(const TLabel&) override {}
 
     void Begin() {

@@ -470,7 +470,7 @@ def test_module(args):
     damages = [
         ("missing", None),
         ("not JSON", "<b>not a module</b>"),
-        ("a damaged catalogue", json.dumps({"form": "no tab here\n", "messages": "", "speech": "", "window": ""})),
+        ("a damaged catalogue", json.dumps({"form": "no tab here\n", "messages": "", "speech": ""})),
         ("a part missing", json.dumps({"form": "Neustart\tClear\n"})),
     ]
     with webpage.Site(args.site) as site:

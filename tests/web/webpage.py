@@ -221,8 +221,14 @@ class Browser:
     def text(self, name):
         return self.js("return document.getElementById(arguments[0]).value", name)
 
+    # The form's colours by the values it stores ($00BBGGRR, or a system
+    # colour with $80 in the high byte), as the page shows them in data-color.
+    COLOURS = {"00aaffaa": "clComputed", "00aaaaff": "clNoSolution", "00ffffff": "clWhite", "80000005": "clWindow"}
+
     def color(self, name):
-        return self.js("return document.getElementById(arguments[0]).dataset.color", name)
+        """The box's colour by its name in the form (clComputed ...)."""
+        value = self.js("return document.getElementById(arguments[0]).dataset.color", name)
+        return self.COLOURS.get(value, value)
 
     def background(self, name):
         """The box's background as [red, green, blue]."""

@@ -11,7 +11,6 @@
 #include <QTranslator>
 #include <algorithm>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +38,12 @@ std::vector<std::string> LanguageModuleCandidates(std::string_view programFile, 
     const std::vector<std::string> codes = ModuleCodes(override, abbreviation);
     // The program file, and its namesake in the data folder.
     std::vector<std::string> files{std::string(programFile)};
-    if (!dataFolder.empty())
-        files.push_back((std::filesystem::path(dataFolder) / programFile.substr(slash + 1)).string());
+    if (!dataFolder.empty()) {
+        std::string file(dataFolder);
+        if (file.back() != '/')
+            file += '/';
+        files.push_back(file.append(programFile.substr(slash + 1)));
+    }
     for (const std::string& code : codes) {
         for (const std::string& file : files) {
             std::string path = LanguageModulePath<char>(file, code, kPosixSeparators);
@@ -61,9 +64,20 @@ std::string ChooseLanguageModule(std::string_view programFile, std::string_view 
     return {};
 }
 
+// (readlink itself, not std::filesystem: this runs at every start, and the
+// library's filesystem code would be paged in for it alone.)
 std::string ProgramFilePath() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return {};
+        if (std::size_t(length) < path.size()) {
+            path.resize(std::size_t(length));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 std::string LanguageDataFolder(std::string_view programFile) {
