@@ -224,7 +224,7 @@ EMSCRIPTEN_KEEPALIVE const char* lv_state() {
         AppendJsonString(out, s.speech.AccessibleName(*edit));
         out += '}';
     }
-    out += "},\"bold\":{\"LabelDistanz\":";
+    out += R"(},"bold":{"LabelDistanz":)";
     out += s.form.LabelDistanz.Bold() ? "true" : "false";
     out += ",\"LabelFaktor\":";
     out += s.form.LabelFaktor.Bold() ? "true" : "false";
