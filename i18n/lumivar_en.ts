@@ -88,6 +88,14 @@
         <translation>the path is too long</translation>
     </message>
     <message>
+        <source>Eine Nachricht an das Fenster ging verloren: GetMessageW: %1</source>
+        <translation>A message to the window was lost: GetMessageW: %1</translation>
+    </message>
+    <message>
+        <source>Das Fenster erhält keine Nachrichten mehr und wird geschlossen: GetMessageW: %1</source>
+        <translation>The window receives no more messages and is closed: GetMessageW: %1</translation>
+    </message>
+    <message>
         <source>Das Programm konnte nicht neu gestartet werden: %1: %2</source>
         <translation>The program could not be restarted: %1: %2</translation>
     </message>

@@ -104,11 +104,13 @@ new_root() {
 # A command as a user types it: in the tree, as root, with a login's environment
 # (and VAR=VALUE arguments), for an hour at most. The builds treat warnings as
 # errors (LUMIVAR_WERROR, 1 unless set otherwise here): each release's compiler
-# must build the code cleanly.
+# must build the code cleanly. CI (CI=true) is passed on: there no test may be
+# left out or skipped in the roots either. So is LUMIVAR_SEED, for the same
+# randomised runs as here.
 in_root() {
     timeout --kill-after=30 3600 chroot "$root" /usr/bin/env -i \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
-        LUMIVAR_WERROR="${LUMIVAR_WERROR:-1}" "$@" \
+        LUMIVAR_WERROR="${LUMIVAR_WERROR:-1}" CI="${CI:-}" LUMIVAR_SEED="${LUMIVAR_SEED:-}" "$@" \
         /bin/bash -c 'cd /root/lumivar && eval "$0"' "$command"
 }
 

@@ -5,7 +5,9 @@
 #
 #   bash scripts/test.sh        the quick run: the CMake preset tests (build/) and its suite,
 #                               then the preset windows (build-windows/): the Windows program
-#                               cross-built with MinGW-w64 and its suite under Wine
+#                               cross-built with MinGW-w64 and its suite under Wine, and
+#                               where CMakePresets.json has the preset web, the browser build
+#                               (build-web/) and its tests
 #   bash scripts/test.sh --ci   what CI runs: the quick run with warnings as errors, then
 #                               - every C++ file as .clang-format says (scripts/check-format.sh);
 #                               - the Windows MSI and zip (scripts/package-windows.sh, out/windows/);
@@ -22,6 +24,8 @@
 #                                 fails;
 #                               - each libFuzzer target for a bounded time from its committed
 #                                 seed corpus (preset fuzz, build-fuzz/, clang), any finding fails;
+#                               - the browser's page (scripts/package-web.sh, out/web/), where
+#                                 the preset web exists;
 #                               - the README's quick start on fresh Debian 12 and 13 roots
 #                                 (scripts/check-fresh.sh, the committed tree).
 #
@@ -31,7 +35,19 @@
 # their bootstrapped bases and downloaded packages in LUMIVAR_ROOT_CACHE, with --ci
 # /var/cache/lumivar by default, so that later runs on the same machine (CI's fresh
 # clones) download nothing twice; every root is still unpacked and set up anew.
-# Each phase's time is printed at the end, also when a phase fails.
+#
+# --ci runs its phases in lanes side by side (at most LUMIVAR_CI_LANES lanes at a
+# time, the number of cores and two more by default); each lane's phases run one
+# after the other, and no two lanes share a build folder, Wine prefix, X display,
+# apt lock or download cache. Each phase has a time limit (PHASE_LIMITS below):
+# a phase that overruns it is ended, all its processes, and fails, named. Each
+# phase's output goes to out/ci/logs/PHASE.log, shown in full when the phase
+# fails (the quick run shows it as it comes too). The table of phase times is
+# printed at the end, also when a phase fails.
+#
+# With CI=true (CI's environment) no test may pass by skipping: a suite that
+# skipped or left out a test fails, with the test and its reason. Randomised
+# tests take a fixed seed unless LUMIVAR_SEED is a number or "random".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +56,7 @@ for arg in "$@"; do
     case $arg in
     --ci) ci=true ;;
     -h | --help)
-        sed -n '4,34s/^# \{0,1\}//p' "$0"
+        sed -n '4,54s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -54,143 +70,148 @@ fuzz_seconds=${LUMIVAR_FUZZ_SECONDS:-30}
 if $ci; then
     export LUMIVAR_WERROR=1
 fi
-jobs=$(nproc)
+cores=$(nproc)
 
-timings=()
-phase=
-phase_start=$SECONDS
-begin() {
-    phase=$1
-    phase_start=$SECONDS
-    echo "test.sh: --- $phase"
+# Each phase's limit in seconds, well below the 90 minutes CI gives a whole
+# run: on two cores with the lanes side by side a phase takes up to about half
+# its limit. A fresh root without its packages in the cache downloads them all.
+declare -A PHASE_LIMITS=(
+    [packages]=900
+    [build]=1200 [tests]=1200
+    ["windows build"]=900 ["windows tests"]=900 ["windows package"]=600
+    ["web build"]=1200 ["web tests"]=900 ["web package"]=600
+    [format]=300
+    [package]=1200 ["clean-root install"]=900
+    ["sanitizer build"]=1500 ["sanitizer tests"]=1200
+    ["clang build"]=1200 ["clang tests"]=1200 [clang-tidy]=900
+    ["fuzz build"]=600 [fuzzing]=600
+    ["fresh Debian 12"]=2700 ["fresh Debian 13"]=2700
+)
+# phase_ NAME COMMAND...: the phase NAME with its limit.
+phase_() {
+    local name=$1
+    shift
+    phase "${PHASE_LIMITS[$name]:?no limit for the phase $name}" "$name" "$@"
 }
-phase_done() {
-    timings+=("$(printf '%-28s %5d s' "$phase" $((SECONDS - phase_start)))")
-    echo "test.sh: ${timings[-1]}"
-    phase=
-}
+
+source scripts/lib/phases.sh
+phases_init out/ci
 report() {
     local status=$?
-    if [[ -n $phase ]]; then
-        timings+=("$(printf '%-28s %5d s  FAILED' "$phase" $((SECONDS - phase_start)))")
+    phases_stop_all
+    phases_table
+    if ((status == 0)); then
+        echo "test.sh: all phases passed"
+    else
+        echo "test.sh: FAILED (status $status): see the phases above" >&2
     fi
-    echo "test.sh: phases:"
-    printf '  %s\n' "${timings[@]}"
-    printf '  %-28s %5d s\n' total "$SECONDS"
     exit "$status"
 }
 trap report EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-begin packages
-if $ci; then
-    bash scripts/deps.sh --test --windows --package
-else
-    bash scripts/deps.sh --test --windows
-fi
-phase_done
+# Whether the browser build exists: CMakePresets.json has the configure preset web.
+have_web=false
+python3 -c '
+import json, sys
+sys.exit(0 if any(p["name"] == "web" for p in json.load(open("CMakePresets.json"))["configurePresets"]) else 1)' &&
+    have_web=true
 
-begin build
-bash scripts/build.sh tests
-phase_done
-begin tests
-ctest --preset tests -j"$jobs"
-phase_done
-
-# --- Windows: the program cross-built, its suite under Wine ----------------------
-begin "windows build"
-bash scripts/build.sh windows
-phase_done
-begin "windows tests"
-ctest --preset windows -j"$jobs"
-phase_done
-
-$ci || exit 0
-export LUMIVAR_ROOT_CACHE=${LUMIVAR_ROOT_CACHE:-/var/cache/lumivar}
-
-# --- Format: every C++ file as .clang-format says ---------------------------------
-begin format
-bash scripts/check-format.sh
-phase_done
-
-# --- The Windows MSI and zip, as the README's Windows section builds them ---------
-begin "windows package"
-bash scripts/package-windows.sh
-phase_done
-
-# --- Package: the .deb, lintian, the desktop entry, metainfo and man page ----------
-begin package
-bash scripts/package.sh
-phase_done
-# The .deb in a clean root of this release: installed, started under Xvfb, removed.
-begin "clean-root install"
-bash scripts/check-install.sh
-phase_done
-
-# --- Sanitizers: the whole suite under ASan + UBSan (options in the test preset) ---
-begin "sanitizer build"
-bash scripts/build.sh asan
-phase_done
-begin "sanitizer tests"
-ctest --preset asan -j"$jobs"
-phase_done
-
-# --- clang: the program and the suite, then clang-tidy on that build ----------------
-begin "clang build"
-bash scripts/build.sh clang
-phase_done
-begin "clang tests"
-ctest --preset clang -j"$jobs"
-phase_done
-# The checks are .clang-tidy's; any finding is an error there. Headers are checked
-# through the files that include them. The program's sources only: the tests'
-# (about as many again, and twice the time) still have findings.
-begin clang-tidy
-run-clang-tidy -p build-clang -j "$jobs" -quiet "^$PWD/src/" >build-clang/clang-tidy.log 2>&1 || {
-    grep -E -A4 '(warning|error): ' build-clang/clang-tidy.log >&2 || tail -n 40 build-clang/clang-tidy.log >&2
-    echo "test.sh: clang-tidy has findings (the whole output: build-clang/clang-tidy.log)" >&2
-    exit 1
+web_lane() {
+    phase_ "web build" bash scripts/build.sh web
+    phase_ "web tests" bash scripts/lib/steps.sh ctest web
+    if $ci; then
+        phase_ "web package" bash scripts/package-web.sh
+    fi
 }
-phase_done
 
-# --- Fuzzing: each target for a bounded time ----------------------------------------
-begin "fuzz build"
-bash scripts/build.sh fuzz
-phase_done
+if ! $ci; then
+    # --- The quick run (the README's test command), one phase after the other ---
+    phases_console=true
+    phase_ packages bash scripts/deps.sh --test --windows
+    phase_ build bash scripts/build.sh tests
+    phase_ tests bash scripts/lib/steps.sh ctest tests
+    # --- Windows: the program cross-built, its suite under Wine ----------------------
+    phase_ "windows build" bash scripts/build.sh windows
+    phase_ "windows tests" bash scripts/lib/steps.sh ctest windows
+    # --- The browser build and its tests, where the preset exists -------------------
+    if $have_web; then web_lane; fi
+    exit 0
+fi
 
-begin fuzzing
-shopt -s nullglob
-for target in build-fuzz/fuzz/*/fuzz_*; do
-    [[ -x $target && -f $target ]] || continue
-    name=$(basename "$target")
-    area=$(basename "$(dirname "$target")")
-    seeds=fuzz/$area/corpus/${name#fuzz_}
-    # New inputs go to a scratch corpus; the committed seeds are only read.
-    work=build-fuzz/run/$name
-    rm -rf "$work" && mkdir -p "$work/corpus" "$work/findings"
-    # The language module reader also starts from the module just built.
-    if [[ $name == fuzz_languagemodule ]]; then
-        module=build/src/qt/lumivar.ENU
-        [[ -f $module ]] || { echo "test.sh: $module is missing: the quick run builds it" >&2; exit 1; }
-        cp "$module" "$work/corpus/"
-    fi
-    echo "Fuzzing $name for ${fuzz_seconds} s"
-    if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$work/findings/" \
-        "$work/corpus" "$seeds" >"$work/log" 2>&1; then
-        tail -n 60 "$work/log" >&2
-        echo "test.sh: $name found a failing input: $(ls "$work/findings")" \
-             "(in $work/findings; add it to $seeds and as a regression test)" >&2
-        exit 1
-    fi
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-    echo "  $name: ${runs:-?} executions, no findings"
-done
-phase_done
+# --- CI ---------------------------------------------------------------------------
+export LUMIVAR_ROOT_CACHE=${LUMIVAR_ROOT_CACHE:-/var/cache/lumivar}
+# Everything the lanes need is installed first, alone: apt's lock is the machine's.
+phases_console=true
+phase_ packages bash scripts/deps.sh --test --windows --package
+phases_console=false
 
-# --- The README on fresh roots: its two quick-start commands, each in its own root ---
-for release in 12 13; do
-    begin "fresh Debian $release"
-    bash scripts/check-fresh.sh "$release"
-    phase_done
-done
+# The lanes, the longest first. Their shared state and why it is safe:
+# - the fresh roots and the clean root take their Debian bases from
+#   LUMIVAR_ROOT_CACHE; a base is made under a lock by whichever needs it first
+#   and read by the others (scripts/lib/roots.sh); each release has its own
+#   download cache, used by its roots one after the other;
+# - app.orca runs in the tests, the clang tests and the fresh roots: Orca runs
+#   once per user, so the test itself waits for the others (a lock in /tmp,
+#   which the roots share);
+# - every X server is a private Xvfb on a free display; every Wine prefix is
+#   its build folder's.
+linux_lane() {
+    phase_ build bash scripts/build.sh tests
+    phase_ tests bash scripts/lib/steps.sh ctest tests
+    # The package builds from a copy of the tree the tests phase has just tested:
+    # the program is built again with the package's flags, the suite is not run
+    # a second time (nocheck: the Debian build runs a part of the same suite
+    # without its end-to-end tests).
+    DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" phase_ package bash scripts/package.sh
+    # The .deb in a clean root of this release: installed, started under Xvfb, removed.
+    phase_ "clean-root install" bash scripts/check-install.sh
+}
+# The MSI is built once, in build-windows/ by the windows build; the package
+# phase takes it from there (scripts/package-windows.sh).
+windows_lane() {
+    phase_ "windows build" bash scripts/build.sh windows
+    phase_ "windows package" bash scripts/package-windows.sh
+    phase_ "windows tests" bash scripts/lib/steps.sh ctest windows
+}
+clang_lane() {
+    phase_ format bash scripts/check-format.sh
+    phase_ "clang build" bash scripts/build.sh clang
+    phase_ "clang tests" bash scripts/lib/steps.sh ctest clang
+    phase_ clang-tidy bash scripts/lib/steps.sh clang-tidy
+}
+# The sanitizers watch the program's and the tests' own code: docs.pictures
+# (the guide's pictures, compared with the committed ones) and app.orca (what
+# the screen reader says) check what the window shows and says, which the
+# tests phase checks of the same code with the same compiler; under the
+# sanitizers they would run the same paths as app.window_e2e and app.atspi,
+# which stay, only slower. (About 40 s and 100 s on two cores.)
+asan_lane() {
+    phase_ "sanitizer build" bash scripts/build.sh asan
+    phase_ "sanitizer tests" bash scripts/lib/steps.sh ctest asan -E '^(docs[.]pictures|app[.]orca)$'
+}
+fuzz_lane() {
+    phase_ "fuzz build" bash scripts/build.sh fuzz
+    # The language module reader starts from the module the build phase makes.
+    after build
+    phase_ fuzzing bash scripts/lib/steps.sh fuzz "$fuzz_seconds"
+}
+fresh_lane() {
+    phase_ "fresh Debian $1" bash scripts/check-fresh.sh "$1"
+}
+
+max_lanes=${LUMIVAR_CI_LANES:-$((cores + 2))}
+lane_slot() {
+    while (($(jobs -rp | wc -l) >= max_lanes)); do sleep 2; done
+}
+lane_slot && lane "fresh Debian 13" fresh_lane 13
+lane_slot && lane "fresh Debian 12" fresh_lane 12
+lane_slot && lane linux linux_lane
+lane_slot && lane windows windows_lane
+lane_slot && lane clang clang_lane
+lane_slot && lane asan asan_lane
+lane_slot && lane fuzz fuzz_lane
+if $have_web; then lane_slot && lane web web_lane; fi
+lanes_wait
 echo "test.sh: CI run complete"

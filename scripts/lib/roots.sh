@@ -7,10 +7,13 @@
 #   roots_sources CODENAME          the Debian mirror apt uses here and the same
 #                                   suites of CODENAME: roots_mirror, roots_suites
 #   roots_bootstrap CODENAME BASE WORK   BASE (a tar of debootstrap minbase) made
-#                                   unless it is there (LUMIVAR_ROOT_REFRESH=1: anew)
+#                                   unless it is there (LUMIVAR_ROOT_REFRESH=1: anew),
+#                                   under the lock BASE.lock: made once when two
+#                                   roots need it at the same time
 #   roots_new ROOT BASE [ARCHIVES]  ROOT unpacked fresh from BASE and set up as an
-#                                   installed machine: apt sources, name resolution,
-#                                   the kernel's file systems; ARCHIVES bound to its
+#                                   installed machine: a mount point of its own, apt
+#                                   sources, name resolution, the kernel's file
+#                                   systems; ARCHIVES bound to its
 #                                   apt download cache
 #   roots_processes ROOT            the ids of the processes running in ROOT
 #   roots_unmount ROOT              ends them and unmounts all roots_new mounted
@@ -49,9 +52,18 @@ roots_sources() {
 # BASE; WORK holds the log. A release newer than this debootstrap knows is
 # bootstrapped with the script of unstable.
 roots_bootstrap() {
-    local codename=$1 base=$2 work=$3 script
+    local codename=$1 base=$2 work=$3 script lock
     [[ -f $base && ${LUMIVAR_ROOT_REFRESH:-} != 1 ]] && return 0
     mkdir -p "$work" "$(dirname "$base")"
+    # Roots made side by side (the clean root and the fresh Debian 12 root need
+    # the same base) make a base once: the first takes the lock and makes it,
+    # the others wait for it and use it.
+    exec {lock}>"$base.lock"
+    flock "$lock"
+    if [[ -f $base && ( ${LUMIVAR_ROOT_REFRESH:-} != 1 || $base -nt "$base.lock" ) ]]; then
+        exec {lock}>&-
+        return 0
+    fi
     rm -rf "$work/bootstrap"
     script=/usr/share/debootstrap/scripts/$codename
     [[ -e $script ]] || script=/usr/share/debootstrap/scripts/sid
@@ -60,16 +72,22 @@ roots_bootstrap() {
         { tail -n 30 "$work/debootstrap.log" >&2; fail "debootstrap failed (log: $work/debootstrap.log)"; }
     tar -C "$work/bootstrap" -cf "$base.new" . && mv "$base.new" "$base"
     rm -rf "$work/bootstrap"
+    exec {lock}>&-
 }
 
-# The mounts of a root, innermost first (the order they are taken down in).
-roots_mounts=(tmp dev/shm dev/pts dev sys proc var/cache/apt/archives)
+# The mounts of a root, innermost first (the order they are taken down in);
+# the last is the root itself.
+roots_mounts=(tmp dev/shm dev/pts dev sys proc var/cache/apt/archives "")
 
 roots_new() {
     local root=$1 base=$2 archives=${3:-} source check_valid_until=
     roots_remove "$root"
     mkdir -p "$root"
     tar -C "$root" -xf "$base"
+    # The root is a mount point of its own, as / is on a machine: else a
+    # program in it cannot make a mount namespace (unshare -m changes the
+    # propagation of /, which needs a mount there).
+    mount --bind "$root" "$root"
     for source in "${roots_suites[@]}"; do echo "deb ${source% *} ${source#* } main"; done \
         >"$root/etc/apt/sources.list"
     # A mirror that serves a fixed copy of the archive is used here with apt

@@ -13,10 +13,17 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include <cwchar>
+#include <cwctype>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <windowsx.h>
+
+// Marks a text for Qt Linguist, which keeps the English translations of both
+// windows in one source (i18n/lumivar_en.ts); the text itself is the German.
+#define QT_TRANSLATE_NOOP(context, text) text
 
 namespace lumivar::win32 {
 namespace {
@@ -26,6 +33,8 @@ constexpr int kPresetBase = 1000; // + the entry's place in the preset menu
 constexpr UINT_PTR kSwitchTimer = 1;
 constexpr UINT kSwitchPollMs = 50;
 constexpr wchar_t kFontFace[] = L"Liberation Sans";
+// Failures of GetMessageW in a row after which the loop gives up.
+constexpr int kMaxMessageFailures = 10;
 
 // A signal colour of the boxes (BoxBackground), as on a light desktop.
 COLORREF ColorOf(TColor color) {
@@ -87,6 +96,37 @@ void CopyToClipboard(HWND owner, const std::wstring& text) {
     CloseClipboard();
 }
 
+// "&" doubled: the text shown as it is where "&" marks an access key.
+std::wstring EscapedPrefixes(const std::wstring& text) {
+    std::wstring escaped;
+    for (const wchar_t c : text) {
+        if (c == L'&')
+            escaped += L'&';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The system's words for an error, with its number.
+std::wstring SystemErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = length ? std::wstring(text, length) : std::wstring();
+    if (text)
+        LocalFree(text);
+    while (!reason.empty() && (std::iswspace(reason.back()) || reason.back() == L'.'))
+        reason.pop_back();
+    return (reason.empty() ? std::wstring() : reason + L" ") + L"(" + std::to_wstring(code) + L")";
+}
+
+std::wstring Hex(DWORD value) {
+    wchar_t text[16] = {};
+    swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(value));
+    return text;
+}
+
 } // namespace
 
 namespace {
@@ -107,6 +147,42 @@ ErrorPresenter SetErrorPresenter(ErrorPresenter presenter) {
     if (!presenter)
         presenter = ShowMessageBox;
     return std::exchange(Presenter(), std::move(presenter));
+}
+
+void RunMessageLoop(LumivarWindow& window) {
+    MSG message;
+    int failures = 0;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0)
+            return;
+        // -1 is the documented failure; Wine also returns the status of a
+        // fault (0xC0000005) there, which is no message either.
+        if (got < 0) {
+            const DWORD error = GetLastError();
+            const std::wstring reason = error ? SystemErrorText(error) : Hex(DWORD(got));
+            if (!window.hwnd())
+                return;
+            if (++failures < kMaxMessageFailures) {
+                ShowErrorBox(window.hwnd(),
+                             Format(MessageText(QT_TRANSLATE_NOOP(
+                                        "Lumivar", "Eine Nachricht an das Fenster ging verloren: GetMessageW: %1")),
+                                    {reason}));
+                continue;
+            }
+            ShowErrorBox(window.hwnd(),
+                         Format(MessageText(QT_TRANSLATE_NOOP(
+                                    "Lumivar", "Das Fenster erhält keine Nachrichten mehr und wird geschlossen: "
+                                               "GetMessageW: %1")),
+                                {reason}));
+            return;
+        }
+        failures = 0;
+        if (window.hwnd() && window.PreTranslate(message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 void ShowErrorBox(HWND owner, const std::wstring& message, const std::wstring& caption) {
@@ -139,7 +215,6 @@ LumivarWindow::LumivarWindow(HINSTANCE instance) : instance_(instance) {
     dpi_ = GetDpiForWindow(hwnd_);
     if (dpi_ == 0)
         dpi_ = 96;
-    MakeFonts(dpi_);
     CreateControls();
     Layout(dpi_);
     brushes_[0] = CreateSolidBrush(ColorOf(TColor::clComputed));
@@ -170,16 +245,45 @@ HWND LumivarWindow::control(std::string_view name) const {
 
 // --- Building the window ----------------------------------------------------------
 
-void LumivarWindow::MakeFonts(UINT dpi) {
+void LumivarWindow::MakeFonts(int height) {
     for (HFONT* font : {&font_, &bold_})
         if (*font)
             DeleteObject(*font);
-    const auto make = [dpi](int weight) {
-        return CreateFontW(-Scale(kFontHeight, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace);
+    const auto make = [height](int weight) {
+        return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace);
     };
     font_ = make(FW_NORMAL);
-    bold_ = make(FW_BOLD);
+    bold_ = make(FW_BOLD); // what a bold label says it is; drawn by DrawLabel
+}
+
+// The window font at a dots-per-inch value: its height scaled from 11
+// pixels, less where a caption would not fit beside its box at that height
+// (glyphs do not grow exactly with the height: at 144 dots per inch
+// "Objektgröße [mm]" is 5 pixels wider than 1.5 times its width at 96).
+// Leaves every label's width and the line height in that font.
+void LumivarWindow::FitFonts(UINT dpi) {
+    const int height = Scale(kFontHeight, dpi);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int h = height; h > 0; --h) {
+        MakeFonts(h);
+        const HGDIOBJ old = SelectObject(dc, font_);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        lineHeight_ = metrics.tmHeight;
+        bool fit = true;
+        for (const ControlLayout& c : FormLayout()) {
+            if (c.kind != ControlKind::Label)
+                continue;
+            const int width = LabelWidth(dc, control(c.name), dpi);
+            labelWidths_[control(c.name)] = width;
+            fit = fit && width <= LabelSpace(c, dpi);
+        }
+        SelectObject(dc, old);
+        if (fit || h <= height * 3 / 4)
+            break;
+    }
+    DeleteDC(dc);
 }
 
 void LumivarWindow::CreateControls() {
@@ -191,7 +295,8 @@ void LumivarWindow::CreateControls() {
         DWORD exStyle = 0;
         switch (c.kind) {
         case ControlKind::Label:
-            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+            // The labels the form makes bold are drawn by the window.
+            style |= form_.FindLabel(c.name) ? SS_OWNERDRAW : SS_LEFTNOWORDWRAP | SS_NOPREFIX;
             break;
         case ControlKind::Edit:
             windowClass = L"EDIT";
@@ -203,7 +308,10 @@ void LumivarWindow::CreateControls() {
             style |= BS_PUSHBUTTON | WS_TABSTOP;
             break;
         }
-        const std::wstring caption = c.caption.empty() ? std::wstring() : WindowText(c.caption);
+        std::wstring caption = c.caption.empty() ? std::wstring() : WindowText(c.caption);
+        // A button's text is shown as it is: "&" is no access key.
+        if (c.kind == ControlKind::Button)
+            caption = EscapedPrefixes(caption);
         HWND control = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, Scale(c.left, dpi_),
                                        Scale(c.top, dpi_), Scale(c.width, dpi_), Scale(c.height, dpi_), hwnd_,
                                        reinterpret_cast<HMENU>(INT_PTR(kControlBase + int(i))), instance_, nullptr);
@@ -227,40 +335,94 @@ void LumivarWindow::CreateControls() {
     }
 }
 
-void LumivarWindow::SizeLabel(HWND label) {
-    // Measured as the label draws its text.
+// A label's width in the window font (selected into `dc`): its text, the
+// last glyph's overhang, which the measure leaves out, and for a label that
+// can be bold the stroke the bold adds.
+int LumivarWindow::LabelWidth(HDC dc, HWND label, UINT dpi) {
     const std::wstring text = TextOf(label);
-    HDC dc = GetDC(label);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
     RECT size{};
     DrawTextW(dc, text.c_str(), int(text.size()), &size, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    ABC last{};
+    const int overhang = !text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last) ? -last.abcC : 0;
+    const bool boldable = (GetWindowLongW(label, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
+    return size.right + std::max(overhang, 0) + (boldable ? BoldStroke(dpi) : 0);
+}
+
+// The room a label has: up to the next control on its row, or the client
+// area's edge.
+int LumivarWindow::LabelSpace(const ControlLayout& label, UINT dpi) {
+    int right = kClientWidth;
+    for (const ControlLayout& c : FormLayout())
+        if (c.left > label.left && c.top < label.top + label.height && label.top < c.top + c.height)
+            right = std::min(right, c.left);
+    return Scale(right, dpi) - Scale(label.left, dpi);
+}
+
+int LumivarWindow::BoldStroke(UINT dpi) {
+    return std::max(1, int(dpi) / 144);
+}
+
+// A bold label, in any renderer: the window font's text drawn twice, the
+// second time BoldStroke() pixels to the right, so every vertical stroke is
+// that much wider. The bold face at the window's size is hardly heavier
+// under Wine's grayscale smoothing (its gasp table asks for smoothing where
+// the regular face's asks for none), and ClearType thins both alike.
+void LumivarWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
+    const std::wstring text = TextOf(item.hwndItem);
+    HDC dc = item.hDC;
+    FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const HGDIOBJ old = SelectObject(dc, font_);
+    RECT at = item.rcItem;
+    const UINT format = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
+    DrawTextW(dc, text.c_str(), int(text.size()), &at, format);
+    const bool bold = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)) == bold_;
+    if (bold) {
+        OffsetRect(&at, BoldStroke(dpi_), 0);
+        DrawTextW(dc, text.c_str(), int(text.size()), &at, format);
+    }
     SelectObject(dc, old);
-    ReleaseDC(label, dc);
-    // A pixel more for the last glyph's overhang, which the measure leaves out.
-    SetWindowPos(label, nullptr, 0, 0, size.right + Scale(1, dpi_), size.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Places every control at the description's position scaled from 96 dots per
 // inch, and the client area at 530 x 239 scaled the same.
+// A label is as wide as its caption and a pixel more where there is room
+// (it draws its text a little further right than the measure says, and must
+// not lose the last glyph), as high as a line. Each control is moved only
+// where it is not in place yet: the window is created at its place.
 void LumivarWindow::Layout(UINT dpi) {
+    dpi_ = dpi;
+    FitFonts(dpi);
     for (const ControlLayout& c : FormLayout()) {
         HWND control = this->control(c.name);
         bool bold = false;
         for (const auto& [label, widget] : labels_)
             bold |= widget == control && label->Bold();
         SendMessageW(control, WM_SETFONT, WPARAM(bold ? bold_ : font_), FALSE);
-        SetWindowPos(control, nullptr, Scale(c.left, dpi), Scale(c.top, dpi), Scale(c.width, dpi), Scale(c.height, dpi),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        if (c.kind == ControlKind::Label)
-            SizeLabel(control);
+        RECT wanted{Scale(c.left, dpi), Scale(c.top, dpi), 0, 0};
+        wanted.right = wanted.left + Scale(c.width, dpi);
+        wanted.bottom = wanted.top + Scale(c.height, dpi);
+        if (c.kind == ControlKind::Label) {
+            wanted.right = wanted.left + std::min(labelWidths_[control] + Scale(1, dpi), LabelSpace(c, dpi));
+            wanted.bottom = wanted.top + lineHeight_;
+        }
+        RECT now{};
+        GetWindowRect(control, &now);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&now), 2);
+        if (!EqualRect(&now, &wanted))
+            SetWindowPos(control, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                         wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
     const DWORD style = DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
     AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    if (now.right - now.left != frame.right - frame.left || now.bottom - now.top != frame.bottom - frame.top)
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // --- Messages ---------------------------------------------------------------------
@@ -289,6 +451,13 @@ LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType != ODT_STATIC)
+            break;
+        DrawLabel(*item);
+        return TRUE;
+    }
     case WM_TIMER:
         if (wParam == kSwitchTimer)
             PollLanguageSwitch();
@@ -301,7 +470,6 @@ LRESULT LumivarWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
-        MakeFonts(dpi_);
         Layout(dpi_);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -467,6 +635,15 @@ LRESULT LumivarWindow::HandleBox(HWND box, UINT message, WPARAM wParam, LPARAM l
         if (wParam == 0x01) // Ctrl+A, taken on key down
             return 0;
         break;
+    case WM_SETTEXT:
+        // A text from outside (another program, accessibility) longer than
+        // the box takes from the keyboard is refused; the box keeps its text.
+        if (!writing_ && lParam) {
+            const auto limit = std::size_t(SendMessageW(box, EM_GETLIMITTEXT, 0, 0));
+            if (wcsnlen(reinterpret_cast<const wchar_t*>(lParam), limit + 1) > limit)
+                return FALSE;
+        }
+        break;
     case WM_CONTEXTMENU:
         if (imageSize) {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -577,8 +754,8 @@ void LumivarWindow::BoldChanged(const TLabel& label) {
     const auto found = labels_.find(&label);
     if (found == labels_.end())
         return;
+    // Its width holds the bold already.
     SendMessageW(found->second, WM_SETFONT, WPARAM(label.Bold() ? bold_ : font_), TRUE);
-    SizeLabel(found->second);
     InvalidateRect(found->second, nullptr, TRUE);
     if (access_)
         access_->FormChanged();

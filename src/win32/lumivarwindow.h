@@ -56,6 +56,10 @@ public:
     // first time it is needed; every entry has an access key.
     HMENU presetMenu();
 
+    // The language button's switch (the tests point it at a program of
+    // their own).
+    LanguageSwitch& languageSwitch() { return switch_; }
+
     // The new instance that this one waits for tells it here when ready.
     void ReportReadyWhenRunning(HANDLE readyPipe, std::string language) {
         readyPipe_ = readyPipe;
@@ -73,8 +77,12 @@ private:
 
     void CreateControls();
     void Layout(UINT dpi);
-    void MakeFonts(UINT dpi);
-    void SizeLabel(HWND label);
+    void MakeFonts(int height);
+    void FitFonts(UINT dpi);
+    static int LabelWidth(HDC dc, HWND label, UINT dpi);
+    static int LabelSpace(const ControlLayout& label, UINT dpi);
+    static int BoldStroke(UINT dpi);
+    void DrawLabel(const DRAWITEMSTRUCT& item);
 
     // FormObserver
     void TextChanged(const TEdit& edit) override;
@@ -102,6 +110,8 @@ private:
     std::map<const TLabel*, HWND> labels_;
     HFONT font_ = nullptr;
     HFONT bold_ = nullptr;
+    std::map<HWND, int> labelWidths_; // in font_, from FitFonts
+    int lineHeight_ = 0;
     HBRUSH brushes_[2] = {}; // computed, no solution (the window colour is the system's brush)
     HMENU presetMenu_ = nullptr;
     std::vector<std::string_view> presetItems_; // menu command id - kPresetBase
@@ -114,6 +124,13 @@ private:
     UINT dpi_ = 96;
     std::unique_ptr<Accessibility> access_;
 };
+
+// Runs the thread's message loop until the window has gone. A message the
+// system fails to hand over (GetMessageW returning -1 or, under Wine, the
+// status of a fault, as for a text of megabytes sent from another process)
+// is reported in the error box and the loop goes on; only when the system
+// keeps failing does the loop give up, and says so.
+void RunMessageLoop(LumivarWindow& window);
 
 // The error box: the text with the full-stop rule, captioned kAppTitle unless
 // told otherwise, the error icon and one OK button, modal to the window.

@@ -20,17 +20,16 @@
 namespace {
 
 // The window's font, Liberation Sans, travels inside the program file: the
-// layout and the bold labels hold wherever the system lacks it (the system's
-// own sans serif fonts have no visibly heavier bold under every renderer).
+// layout holds wherever the system lacks it. Its regular face is enough: the
+// window draws its bold labels from it (LumivarWindow::DrawLabel), which
+// keeps the program file, and its start, small.
 void LoadWindowFont(HINSTANCE instance) {
-    for (const wchar_t* face : {L"FONT_REGULAR", L"FONT_BOLD"}) {
-        HRSRC found = FindResourceW(instance, face, MAKEINTRESOURCEW(10)); // RT_RCDATA
-        HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-        void* data = loaded ? LockResource(loaded) : nullptr;
-        DWORD fonts = 0;
-        if (data)
-            AddFontMemResourceEx(data, SizeofResource(instance, found), nullptr, &fonts);
-    }
+    HRSRC found = FindResourceW(instance, L"FONT_REGULAR", MAKEINTRESOURCEW(10)); // RT_RCDATA
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    void* data = loaded ? LockResource(loaded) : nullptr;
+    DWORD fonts = 0;
+    if (data)
+        AddFontMemResourceEx(data, SizeofResource(instance, found), nullptr, &fonts);
 }
 
 } // namespace
@@ -50,13 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         window.ReportReadyWhenRunning(std::exchange(ready, nullptr),
                                       std::string(lumivar::ModuleLanguage(Narrow(module))));
         PostMessageW(window.hwnd(), kReadyMessage, 0, 0);
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (window.hwnd() && window.PreTranslate(message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        RunMessageLoop(window);
     } catch (const std::exception& exception) {
         ShowErrorBox(nullptr, lumivar::win32::Widen(exception.what()));
     }

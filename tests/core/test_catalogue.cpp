@@ -17,7 +17,7 @@ TEST(Catalogue, FindsEachGermanTextsTranslation) {
                                             "e [mm]\tObject size [mm]\n"
                                             "Zeile\\neins\\tzwei \\\\\tLine\\none\n");
     ASSERT_TRUE(catalogue);
-    EXPECT_EQ(catalogue->size(), 3u);
+    EXPECT_EQ(catalogue->size(), 3U);
     EXPECT_EQ(catalogue->Translate("Berechnen"), "Calculate");
     EXPECT_EQ(catalogue->Translate("Objektgröße [mm]"), "Object size [mm]");
     EXPECT_EQ(catalogue->Translate("Zeile\neins\tzwei \\"), "Line\none");

@@ -75,7 +75,7 @@ TEST(FormLayout, CreationOrderIsTabOrder) {
         if (control.tabOrder >= 0)
             orders.push_back(control.tabOrder);
     }
-    ASSERT_EQ(orders.size(), 14u);
+    ASSERT_EQ(orders.size(), 14U);
     for (std::size_t i = 0; i < orders.size(); ++i)
         EXPECT_EQ(orders[i], int(i));
     EXPECT_EQ(FindControl("Nothing"), nullptr);

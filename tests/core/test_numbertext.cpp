@@ -231,7 +231,7 @@ TEST(FormatNumber, AlwaysShorterThanFifty) {
     for (const double v : values) {
         for (const int decimals : {2, 3}) {
             const std::string text = FormatNumber(v, decimals);
-            EXPECT_LT(text.size(), 50u) << text;
+            EXPECT_LT(text.size(), 50U) << text;
         }
     }
 }
@@ -249,7 +249,7 @@ TEST(NumberText, RaisesNoFloatingPointFault) {
         EXPECT_EQ(std::fetestexcept(kFaults), 0) << text;
     }
     // A signalling NaN too (found by the fuzzer: a comparison raised "invalid").
-    const double signalling = std::bit_cast<double>(uint64_t{0xfff0'0000'0008'0000});
+    const auto signalling = std::bit_cast<double>(uint64_t{0xfff0'0000'0008'0000});
     for (const double v : {std::numeric_limits<double>::quiet_NaN(), signalling, -kInf, kMax, -kDenormMin, 1e40}) {
         std::feclearexcept(FE_ALL_EXCEPT);
         FormatNumber(v, 2);

@@ -3,11 +3,14 @@
 // Seeded random walks over the form: 2 x 200 sessions of 500 actions of random typing,
 // deleting, buttons and presets, with the invariants of formwalk.h checked
 // after every event. A failure prints the seed and the walk as
-// lumivar-session input.
+// lumivar-session input. The walks start from fixed seeds, printed;
+// LUMIVAR_SEED=N starts them from N instead, LUMIVAR_SEED=random anywhere.
 #include "formwalk.h"
+#include "testseed.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <random>
 
 namespace lumivar::walk {
@@ -27,8 +30,12 @@ struct WalkTotals {
     std::uint64_t faultEvents = 0;
 };
 
-// Walks `seeds` fresh forms for `actions` actions each.
-WalkTotals Walk(Alphabet alphabet, std::uint64_t firstSeed, int seeds, int actions) {
+// Walks `seeds` fresh forms for `actions` actions each, from the seed
+// LUMIVAR_SEED gives, else `firstSeed`.
+WalkTotals Walk(Alphabet alphabet, std::uint64_t fixedFirstSeed, int seeds, int actions) {
+    const std::uint64_t firstSeed = lumivar::test::TestSeed(fixedFirstSeed);
+    std::cout << "random walk: seeds " << firstSeed << " to " << firstSeed + static_cast<std::uint64_t>(seeds) - 1
+              << " (LUMIVAR_SEED=" << firstSeed << " repeats them)\n";
     WalkTotals totals;
     for (std::uint64_t seed = firstSeed; seed < firstSeed + static_cast<std::uint64_t>(seeds); ++seed) {
         RandomSource source(seed);
@@ -70,7 +77,7 @@ TEST(RandomWalk, HugeFocalLengthFaultsCleanly) {
     Action focalLength{Action::Type, "EditBrennweite", std::string(160, '5'), 1};
     for (const Action& action : {preset, fNumber, focalLength})
         ASSERT_TRUE(walker.Run(action)) << walker.Failure();
-    EXPECT_EQ(walker.FaultEvents(), 1u);
+    EXPECT_EQ(walker.FaultEvents(), 1U);
 }
 
 TEST(RandomWalk, FormattedNumberTexts) {

@@ -68,10 +68,10 @@ struct FakeSteps : SwitchSteps {
             transaction->PutBackDone(putBackFails);
     }
     std::string StartInstance() override {
-        calls.push_back("start");
+        calls.emplace_back("start");
         return startFails;
     }
-    void EndInstance() override { calls.push_back("end instance"); }
+    void EndInstance() override { calls.emplace_back("end instance"); }
     void Finished(const SwitchResult& result) override { results.push_back(result); }
 };
 
@@ -94,13 +94,13 @@ TEST(SwitchTransaction, EnglishIsStoredStartedAndConfirmedByTheReadyWord) {
     for (const char* piece : {"Qt: warn", "ing\nrea", "dy EN", "U\n"})
         f.transaction.Heard(piece);
     EXPECT_EQ(f.steps.calls, (Calls{"store ENU", "start"}));
-    ASSERT_EQ(f.steps.results.size(), 1u);
+    ASSERT_EQ(f.steps.results.size(), 1U);
     EXPECT_EQ(f.result().kind, Kind::Done);
     EXPECT_FALSE(f.transaction.Running());
     EXPECT_EQ(Shown(f.steps.store), "ENU/1");
     // A late word or end of the new instance changes nothing.
     f.transaction.Ended(Kind::Exited, "0");
-    EXPECT_EQ(f.steps.results.size(), 1u);
+    EXPECT_EQ(f.steps.results.size(), 1U);
 }
 
 // German removes the override where that gives German, and stores "DEU"
@@ -114,7 +114,7 @@ TEST(SwitchTransaction, GermanIsConfirmedByAGermanReadyWord) {
         f.transaction.Start("Deutsch");
         f.transaction.Heard(ReadyWord("DEU"));
         EXPECT_EQ(f.steps.calls, (Calls{std::string(user) == "DEU" ? "store <none>" : "store DEU", "start"})) << user;
-        ASSERT_EQ(f.steps.results.size(), 1u);
+        ASSERT_EQ(f.steps.results.size(), 1U);
         EXPECT_EQ(f.result().kind, Kind::Done);
     }
 }
@@ -163,7 +163,7 @@ TEST(SwitchTransaction, FailuresAndWhatTheyLeave) {
          Kind::NotStarted,
          "/opt/lumivar",
          "nicht vorhanden",
-         {"store ENU", "start", "end instance", "put back ENU\0DEU\0\0/7 over ENU"}},
+         {"store ENU", "start", "end instance", "put back <unreadable>/7 over ENU"}},
         {"ends before ready",
          [](FakeSteps&) {},
          [](SwitchTransaction& t) {
@@ -173,35 +173,35 @@ TEST(SwitchTransaction, FailuresAndWhatTheyLeave) {
          Kind::Exited,
          "/opt/lumivar",
          "1",
-         {"store ENU", "start", "end instance", "put back ENU\0DEU\0\0/7 over ENU"}},
+         {"store ENU", "start", "end instance", "put back <unreadable>/7 over ENU"}},
         {"killed",
          [](FakeSteps&) {},
          [](SwitchTransaction& t) { t.Ended(Kind::Killed, "9 (SIGKILL)"); },
          Kind::Killed,
          "/opt/lumivar",
          "9 (SIGKILL)",
-         {"store ENU", "start", "end instance", "put back ENU\0DEU\0\0/7 over ENU"}},
+         {"store ENU", "start", "end instance", "put back <unreadable>/7 over ENU"}},
         {"not ready in time",
          [](FakeSteps&) {},
          [](SwitchTransaction& t) { t.PatienceOver(30); },
          Kind::TimedOut,
          "/opt/lumivar",
          "30",
-         {"store ENU", "start", "end instance", "put back ENU\0DEU\0\0/7 over ENU"}},
+         {"store ENU", "start", "end instance", "put back <unreadable>/7 over ENU"}},
         {"came up German",
          [](FakeSteps&) {},
          [](SwitchTransaction& t) { t.Heard("ready DEU\n"); },
          Kind::OtherLanguage,
          "/opt/lumivar",
          "ENU",
-         {"store ENU", "start", "end instance", "put back ENU\0DEU\0\0/7 over ENU"}},
+         {"store ENU", "start", "end instance", "put back <unreadable>/7 over ENU"}},
         {"came up in a longer code",
          [](FakeSteps&) {},
          [](SwitchTransaction& t) { t.Heard("ready ENUX\n"); },
          Kind::OtherLanguage,
          "/opt/lumivar",
          "ENU",
-         {"store ENU", "start", "end instance", "put back ENU\0DEU\0\0/7 over ENU"}},
+         {"store ENU", "start", "end instance", "put back <unreadable>/7 over ENU"}},
     };
     for (const auto& row : rows) {
         Fixture f;
@@ -219,7 +219,7 @@ TEST(SwitchTransaction, FailuresAndWhatTheyLeave) {
             if (call.starts_with("put back"))
                 call = "put back " + std::string(unreadable.data) + "/7 over ENU";
         EXPECT_EQ(f.steps.calls, calls) << row.what;
-        ASSERT_EQ(f.steps.results.size(), 1u) << row.what;
+        ASSERT_EQ(f.steps.results.size(), 1U) << row.what;
         EXPECT_EQ(f.result().kind, row.kind) << row.what;
         EXPECT_EQ(f.result().path, row.path) << row.what;
         EXPECT_EQ(f.result().detail, row.detail) << row.what;
@@ -238,7 +238,7 @@ TEST(SwitchTransaction, PutBackOnlyOverItsOwnValueAndItsFailureIsTold) {
     f.steps.store = StoredValue{"DEU", 1}; // another switch wrote since
     f.transaction.Ended(Kind::Exited, "1");
     EXPECT_EQ(Shown(f.steps.store), "DEU/1");
-    ASSERT_EQ(f.steps.results.size(), 1u);
+    ASSERT_EQ(f.steps.results.size(), 1U);
     EXPECT_FALSE(f.result().putBack);
 
     Fixture g;
@@ -246,7 +246,7 @@ TEST(SwitchTransaction, PutBackOnlyOverItsOwnValueAndItsFailureIsTold) {
     g.steps.putBackFails = StoreFailure{"/cfg/Borland", "von einem anderen Programm gesperrt"};
     g.transaction.Start("English");
     g.transaction.PatienceOver(3);
-    ASSERT_EQ(g.steps.results.size(), 1u);
+    ASSERT_EQ(g.steps.results.size(), 1U);
     ASSERT_TRUE(g.result().putBack);
     EXPECT_EQ(g.result().putBack->place, "/cfg/Borland");
     EXPECT_EQ(Shown(g.steps.store), "ENU/1");
@@ -288,7 +288,7 @@ TEST(SwitchTransaction, CancelUndoesAtOnceAndNeverWritesLate) {
     f.transaction.Stored(std::nullopt);
     f.transaction.Cancel();
     EXPECT_EQ(f.steps.calls, (Calls{"store ENU", "start", "end instance", "put back now <none> over ENU"}));
-    ASSERT_EQ(f.steps.results.size(), 1u);
+    ASSERT_EQ(f.steps.results.size(), 1U);
     EXPECT_EQ(f.result().kind, Kind::Cancelled);
     EXPECT_FALSE(f.transaction.Running());
     EXPECT_EQ(Shown(f.steps.store), "<none>");
@@ -299,7 +299,7 @@ TEST(SwitchTransaction, CancelUndoesAtOnceAndNeverWritesLate) {
     g.transaction.Cancel();
     g.transaction.Stored(std::nullopt);
     EXPECT_EQ(g.steps.calls, (Calls{"store ENU"}));
-    ASSERT_EQ(g.steps.results.size(), 1u);
+    ASSERT_EQ(g.steps.results.size(), 1U);
     EXPECT_EQ(g.result().kind, Kind::Cancelled);
 
     // Putting back after a failure, on the event loop: done now instead.
@@ -309,12 +309,12 @@ TEST(SwitchTransaction, CancelUndoesAtOnceAndNeverWritesLate) {
     h.transaction.Stored(std::nullopt);
     h.transaction.Ended(Kind::Exited, "1");
     h.transaction.Cancel();
-    ASSERT_EQ(h.steps.results.size(), 1u);
+    ASSERT_EQ(h.steps.results.size(), 1U);
     EXPECT_EQ(h.result().kind, Kind::Cancelled);
     ASSERT_TRUE(h.result().putBack);
     EXPECT_EQ(h.result().putBack->reason, "gesperrt");
     h.transaction.Cancel(); // idle: nothing
-    EXPECT_EQ(h.steps.results.size(), 1u);
+    EXPECT_EQ(h.steps.results.size(), 1U);
 }
 
 std::string German(const char* text) {

@@ -53,6 +53,7 @@ Session, DISPLAY and the bus address are set by xvfb() and dbus().
 """
 import ctypes
 import os
+import random
 import select
 import shutil
 import signal
@@ -78,6 +79,21 @@ class Failure(Exception):
 
 def fail(message):
     raise Failure(message)
+
+
+def seed(fixed, variable="LUMIVAR_SEED"):
+    """The seed of a randomised test: the number in the environment variable,
+    a random one if it says "random", else the test's fixed one (every run,
+    CI's included, repeats the last). The test prints the seed it took."""
+    text = os.environ.get(variable, "")
+    if not text:
+        return fixed
+    if text == "random":
+        return random.randrange(1 << 30)
+    try:
+        return int(text, 0)
+    except ValueError:
+        fail(f"{variable} is \"{text}\": a number, or random")
 
 
 def wait_until(predicate, timeout=WAIT_S, interval=0.05):

@@ -15,7 +15,9 @@ Every 50 actions and at the end: the process still runs and its window is
 mapped at 530 x 239. At the end no error box or menu is left, and closing
 the window as a window manager does ends the process with exit code 0.
 
-Seeded: the seed is printed and LUMIVAR_MONKEY_SEED repeats the actions.
+Seeded: the seed is printed and LUMIVAR_MONKEY_SEED (or LUMIVAR_SEED) repeats
+the actions; unset, the seed is a fixed one, LUMIVAR_SEED=random asks for a
+random run.
 A wall-clock cap stops the actions early (a safety stop, not a check).
 """
 import collections
@@ -32,6 +34,7 @@ import lumivar_e2e as e2e  # noqa: E402
 import knowledge  # noqa: E402
 
 CAP_SECONDS = 25
+FIXED_SEED = 20270104  # the seed of every run unless LUMIVAR_SEED or LUMIVAR_MONKEY_SEED says
 
 # Where things are in the window (its fixed layout): left, top, width, height.
 INPUT_BOXES = tuple(knowledge.CONTROLS[name] for name in (
@@ -249,8 +252,8 @@ class Monkey:
 
 
 def test(s):
-    seed = int(os.environ.get("LUMIVAR_MONKEY_SEED") or random.randrange(1 << 30))
-    print(f"monkey seed {seed}", flush=True)
+    seed = e2e.seed(e2e.seed(FIXED_SEED), "LUMIVAR_MONKEY_SEED")
+    print(f"monkey seed {seed} (LUMIVAR_MONKEY_SEED={seed} repeats this run)", flush=True)
     for tool in ("xdotool", "xwininfo", "xprop"):
         if not shutil.which(tool):
             e2e.fail(f"{tool} is missing (seed {seed})")

@@ -22,6 +22,7 @@ user would:
 
 Prints what Orca said at each step and exits non-zero on a mismatch.
 """
+import fcntl
 import os
 import re
 import subprocess
@@ -33,6 +34,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import lumivar_e2e as e2e  # noqa: E402
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE of this test
+LOCK_WAIT = 600  # for the other runs of this test, each about 100 s
 WAIT = e2e.WAIT_S  # for each thing Orca must say; a passing step returns at once
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*[\[{]")
 # What Orca logs when it cannot handle an event of the program.
@@ -286,13 +288,37 @@ def other_orca():
     return done.stdout.split()
 
 
+def wait_for_other_runs():
+    """Holds this user's Orca lock until the process ends.
+
+    Orca runs once per user: runs of this test side by side (two suites, a
+    fresh root sharing this machine's /tmp) take turns. The lock is a file in
+    /tmp, released when the holder ends, however it ends."""
+    path = f"/tmp/lumivar-orca-{os.getuid()}.lock"
+    lock = open(path, "a")  # noqa: SIM115 (kept open until the process ends)
+    deadline = time.monotonic() + LOCK_WAIT
+    while True:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return lock
+        except BlockingIOError:
+            if time.monotonic() > deadline:
+                e2e.fail(f"another run of this test held {path} for {LOCK_WAIT} s")
+            time.sleep(1)
+
+
 def test(s):
     program = sys.argv[1]
+    lock = wait_for_other_runs()  # noqa: F841 (held until the test ends)
     running = other_orca()
     if running:
-        print(f"SKIPPED: Orca already runs for this user (process {', '.join(running)}); "
-              "a second one would not start, and the test ends no screen reader it did "
-              "not start", flush=True)
+        reason = (f"Orca already runs for this user (process {', '.join(running)}); "
+                  "a second one would not start, and the test ends no screen reader it did "
+                  "not start")
+        # CI runs every test: there a running Orca is a failure, not a skip.
+        if os.environ.get("CI") == "true":
+            e2e.fail(f"{reason} (CI=true: no test may skip)")
+        print(f"SKIPPED: {reason}", flush=True)
         sys.exit(SKIPPED)
     s.xvfb()
     s.dbus()

@@ -9,7 +9,9 @@
 // with a key or a click on its OK button, and showed one of the calculator's
 // fault messages.
 //
-// The run is seeded: the seed is printed and LUMIVAR_MONKEY_SEED repeats it.
+// The run is seeded: the seed is printed and LUMIVAR_MONKEY_SEED (or
+// LUMIVAR_SEED) repeats it; unset, the seed is a fixed one, and
+// LUMIVAR_SEED=random asks for a random run.
 // LUMIVAR_MONKEY_ACTIONS sets the number of actions (default 3000). A
 // wall-clock cap stops a run that takes far too long (it is a safety stop,
 // not a measure of speed). A failure prints the seed and the last actions.
@@ -18,6 +20,7 @@
 #include "lumivarwindow.h"
 #include "presets.h"
 #include "testhelpers.h"
+#include "testseed.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -30,7 +33,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +45,7 @@ using lumivar::test::KnownFaultMessage;
 namespace {
 
 constexpr int kDefaultActions = 3000;
+constexpr quint64 kFixedSeed = 20270104;
 constexpr qint64 kWallClockCapMs = 150'000;
 constexpr int kLogLength = 30;
 
@@ -234,7 +237,7 @@ private:
 
     // The user answers the box once it is up: active, with the focus on its
     // OK button.
-    void dismiss(QPointer<QMessageBox> box, int way, int attempt = 0) {
+    void dismiss(const QPointer<QMessageBox>& box, int way, int attempt = 0) {
         if (!box || !box->isVisible())
             return;
         QAbstractButton* ok = box->button(QMessageBox::Ok);
@@ -596,7 +599,7 @@ private slots:
         bool seeded = false;
         quint64 seed = qEnvironmentVariable("LUMIVAR_MONKEY_SEED").toULongLong(&seeded, 0);
         if (!seeded)
-            seed = QRandomGenerator::system()->generate64();
+            seed = lumivar::test::TestSeed(kFixedSeed);
         bool counted = false;
         int actions = qEnvironmentVariableIntValue("LUMIVAR_MONKEY_ACTIONS", &counted);
         if (!counted || actions <= 0)

@@ -107,11 +107,11 @@ private:
         for (QString step : steps.split(';', Qt::SkipEmptyParts)) {
             step = step.trimmed();
             if (step.startsWith('@')) {
-                QAction* action = window->presetMenu()->findChild<QAction*>(step.mid(1));
+                auto* action = window->presetMenu()->findChild<QAction*>(step.mid(1));
                 QVERIFY2(action, qPrintable(step));
                 action->trigger();
             } else if (step.startsWith('!')) {
-                QPushButton* button = window->findChild<QPushButton*>(step.mid(1));
+                auto* button = window->findChild<QPushButton*>(step.mid(1));
                 QVERIFY2(button, qPrintable(step));
                 QTest::mouseClick(button, Qt::LeftButton);
             } else {
@@ -179,7 +179,7 @@ private slots:
     void controlsSitWhereDesigned() {
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
-        QWidget* widget = window->findChild<QWidget*>(name);
+        auto* widget = window->findChild<QWidget*>(name);
         QVERIFY(widget);
         if (geometry.size().isNull())
             QCOMPARE(widget->pos(), geometry.topLeft());
@@ -220,7 +220,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QString, labels);
-        QWidget* widget = window->findChild<QWidget*>(name);
+        auto* widget = window->findChild<QWidget*>(name);
         QVERIFY(widget);
         const QString shown = widget->property("text").toString();
         QCOMPARE(shown, caption);
@@ -389,7 +389,7 @@ private slots:
     void contextMenus() {
         QFETCH(QString, name);
         QFETCH(QString, menu);
-        QWidget* widget = window->findChild<QWidget*>(name);
+        auto* widget = window->findChild<QWidget*>(name);
         const QPoint at = widget->mapTo(window.get(), QPoint(10, 8));
         // The menu opens on the press (its release would go to the menu).
         QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, at);

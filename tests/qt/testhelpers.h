@@ -79,7 +79,7 @@ inline QStringList WindowButtons() {
     std::vector<std::string_view> names;
     for (const auto& [name, button] : kButtonNames)
         names.push_back(name);
-    names.push_back("ButtonLanguage");
+    names.emplace_back("ButtonLanguage");
     return ToStringList(names);
 }
 

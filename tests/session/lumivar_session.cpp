@@ -166,7 +166,7 @@ private:
         if (it == action.end())
             return 1;
         if (it->is_number_unsigned()) // deleting stops at the empty text anyway
-            return static_cast<long long>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1u << 30));
+            return static_cast<long long>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1U << 30));
         throw InputError("\"count\" must be a whole number of at least 0");
     }
 

@@ -137,26 +137,26 @@ inline std::string SessionLine(const Action& action) {
     case Action::Type:
     case Action::Keys:
     case Action::Append:
-        line << "{\"op\":\""
+        line << R"({"op":")"
              << (action.kind == Action::Type   ? "type"
                  : action.kind == Action::Keys ? "keys"
                                                : "append")
-             << "\",\"box\":" << quoted(action.name) << ",\"text\":" << quoted(action.text) << "}";
+             << R"(","box":)" << quoted(action.name) << ",\"text\":" << quoted(action.text) << "}";
         break;
     case Action::Backspace:
-        line << "{\"op\":\"backspace\",\"box\":" << quoted(action.name) << ",\"count\":" << action.count << "}";
+        line << R"({"op":"backspace","box":)" << quoted(action.name) << ",\"count\":" << action.count << "}";
         break;
     case Action::ClearBox:
-        line << "{\"op\":\"clear_box\",\"box\":" << quoted(action.name) << "}";
+        line << R"({"op":"clear_box","box":)" << quoted(action.name) << "}";
         break;
     case Action::Click:
-        line << "{\"op\":\"click\",\"button\":" << quoted(action.name) << "}";
+        line << R"({"op":"click","button":)" << quoted(action.name) << "}";
         break;
     case Action::Preset:
-        line << "{\"op\":\"preset\",\"item\":" << quoted(action.name) << "}";
+        line << R"({"op":"preset","item":)" << quoted(action.name) << "}";
         break;
     case Action::TypeIntoResult:
-        line << "{\"op\":\"state\"}";
+        line << R"({"op":"state"})";
         break;
     }
     return line.str();
@@ -316,7 +316,7 @@ private:
         bool selfWrite;    // the box's own change handler was running
     };
 
-    TEdit& Box(std::string_view name) { return *form.FindEdit(name); }
+    TEdit& Box(std::string_view name) const { return *form.FindEdit(name); }
 
     void TextChanged(const TEdit& edit) override {
         const bool self = std::find(running_.begin(), running_.end(), &edit) != running_.end();

@@ -6,7 +6,8 @@ standard controls) gets of the window, in German and in English, with real
 X input on a private Xvfb:
 
   - every box is named with its caption's words and its unit in words and
-    described by its state, each label is named like its box, the two
+    described by its state, each label is named like its box (the bold one
+    too, which the window draws itself), the two
     "Berechnen" buttons are told apart by their descriptions;
   - typing the worked chain raises a live-region event whose object is named
     with the announcement of the changed results, once the typing pauses;
@@ -34,8 +35,10 @@ LANGUAGES = {
         "Label4": ("Objektgröße in Millimetern", "-"),
         "EditBildGroesse": ("Bildgröße in Millimetern", "Eingabe"),
         "EditDistanz": ("Entfernung in Metern", "Eingabe"),
+        "LabelDistanz": ("Entfernung in Metern", "-"),
         "EditBrennweite": ("Brennweite in Millimetern", "Eingabe"),
         "EditVergrFaktor": ("Vergrößerung 1 zu", "Eingabe"),
+        "LabelFaktor": ("Vergrößerung 1 zu", "-"),
         "EditBlende": ("Blende", "Eingabe"),
         "EditBildwinkel": ("Bildwinkel in Grad", "Ergebnis"),
         "EditHyperfokaleDistanz": ("Hyp. Entf. in Metern, hyperfokale Distanz", "Ergebnis"),
@@ -55,8 +58,10 @@ LANGUAGES = {
         "Label4": ("Object size in millimetres", "-"),
         "EditBildGroesse": ("Image size in millimetres", "input"),
         "EditDistanz": ("Distance in metres", "input"),
+        "LabelDistanz": ("Distance in metres", "-"),
         "EditBrennweite": ("Focal len. in millimetres, focal length", "input"),
         "EditVergrFaktor": ("Repro. ratio 1 to", "input"),
+        "LabelFaktor": ("Repro. ratio 1 to", "-"),
         "EditBlende": ("Aperture", "input"),
         "EditBildwinkel": ("Angle of view in degrees", "result"),
         "EditHyperfokaleDistanz": ("Hyperfocal in metres, hyperfocal distance", "result"),
@@ -139,6 +144,9 @@ def language(s, args, env, name):
     s.check(got.get("EditMinDistanz", ("", "", ""))[1:] ==
             ("berechnet" if name == "German" else "derived", "3.437"),
             f"{name}: the near limit now {got.get('EditMinDistanz')}")
+    # The factor, derived last, has its label drawn bold: named as before.
+    s.check(got.get("LabelFaktor", ("(none)",))[0] == objects["LabelFaktor"][0],
+            f"{name}: the bold label reads {got.get('LabelFaktor')}")
 
     # All results read out, then copied, from the keyboard.
     s.x("xdotool", "key", "ctrl+shift+r", check=True)

@@ -125,12 +125,14 @@ protected:
 };
 
 // Every box by its caption's words with the unit in words, its label named
-// alike, its state as its description (a result the form computed is
-// "berechnet", as its colour says); the buttons that share a caption
-// told apart; the value the control's own.
+// alike (the two the window draws itself, which can be bold, too), its state
+// as its description (a result the form computed is "berechnet", as its
+// colour says); the buttons that share a caption told apart; the value the
+// control's own.
 TEST_P(Accessible, NamesStatesAndButtons) {
     TypicalEvent();
     Type("EditDistanz", L"11"); // the far limit at infinity
+    ASSERT_TRUE(window_->form().LabelFaktor.Bold());
     struct Case {
         std::string_view control;
         const wchar_t *name, *description, *value;
@@ -140,8 +142,10 @@ TEST_P(Accessible, NamesStatesAndButtons) {
         {"Label4", L"Objektgröße in Millimetern", nullptr, nullptr},
         {"EditBildGroesse", L"Bildgröße in Millimetern", L"Eingabe", L"43.27"},
         {"EditDistanz", L"Entfernung in Metern", L"Eingabe", L"11"},
+        {"LabelDistanz", L"Entfernung in Metern", nullptr, nullptr},
         {"EditBrennweite", L"Brennweite in Millimetern", L"Eingabe", L"50"},
         {"EditVergrFaktor", L"Vergrößerung 1 zu", L"berechnet, folgt der Brennweite", nullptr},
+        {"LabelFaktor", L"Vergrößerung 1 zu", nullptr, nullptr},
         {"EditBlende", L"Blende", L"Eingabe", L"8"},
         {"EditBildwinkel", L"Bildwinkel in Grad", L"berechnet", L"46.80"},
         {"EditHyperfokaleDistanz", L"Hyp. Entf. in Metern, hyperfokale Distanz", L"berechnet", L"10.883"},
@@ -159,8 +163,10 @@ TEST_P(Accessible, NamesStatesAndButtons) {
         {"Label4", L"Object size in millimetres", nullptr, nullptr},
         {"EditBildGroesse", L"Image size in millimetres", L"input", L"43.27"},
         {"EditDistanz", L"Distance in metres", L"input", L"11"},
+        {"LabelDistanz", L"Distance in metres", nullptr, nullptr},
         {"EditBrennweite", L"Focal len. in millimetres, focal length", L"input", L"50"},
         {"EditVergrFaktor", L"Repro. ratio 1 to", L"derived, follows the focal length", nullptr},
+        {"LabelFaktor", L"Repro. ratio 1 to", nullptr, nullptr},
         {"EditBlende", L"Aperture", L"input", L"8"},
         {"EditBildwinkel", L"Angle of view in degrees", L"derived", L"46.80"},
         {"EditHyperfokaleDistanz", L"Hyperfocal in metres, hyperfocal distance", L"derived", L"10.883"},

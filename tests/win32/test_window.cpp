@@ -9,13 +9,19 @@
 #include "language/languageswitch.h"
 #include "language/localeoverride.h"
 #include "lumivarwindow.h"
+#include "moduleimage.h"
 #include "testknowledge.h"
 #include "text.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <psapi.h>
 #include <sddl.h>
 #include <string>
 #include <vector>
@@ -122,6 +128,123 @@ TEST_F(Window, ControlsSitWhereDescribedAt96Dpi) {
     EXPECT_EQ(TextOf(box("ButtonLanguage")), L"English");
 }
 
+int Scaled(int value, UINT dpi) {
+    return MulDiv(value, int(dpi), 96);
+}
+
+// The ink of a control as it shows on the screen: how much darker than the
+// window's face colour its pixels are, summed.
+double Ink(HWND control) {
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(control, &client);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(control);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto luminance = [](unsigned r, unsigned g, unsigned b) { return (299 * r + 587 * g + 114 * b) / 1000.0; };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const double background = luminance(GetRValue(face), GetGValue(face), GetBValue(face));
+    double ink = 0;
+    const auto* pixel = static_cast<const std::uint8_t*>(bits);
+    for (LONG i = 0; i < client.right * client.bottom; ++i, pixel += 4)
+        ink += std::max(0.0, background - luminance(pixel[2], pixel[1], pixel[0])) / 255.0;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, screen);
+    return ink;
+}
+
+// The window at other dots-per-inch values, as a move to another monitor
+// tells it: every control inside the scaled client area, no two
+// overlapping, in both languages.
+TEST_F(Window, LayoutHoldsAtEveryDpi) {
+    for (const bool english : {false, true}) {
+        if (english) {
+            window_.reset();
+            const std::wstring program = std::filesystem::path(LUMIVAR_TEST_ENU).replace_extension(".exe").wstring();
+            ASSERT_FALSE(InstallLanguageResources(program, "ENU", "DEU").empty());
+            window_ = std::make_unique<LumivarWindow>(GetModuleHandleW(nullptr));
+            ShowWindow(window_->hwnd(), SW_SHOWNORMAL);
+            Pump();
+        }
+        for (const UINT dpi : {120u, 144u, 168u, 192u, 240u, 96u}) {
+            RECT suggested{0, 0, Scaled(600, dpi), Scaled(300, dpi)};
+            SendMessageW(window_->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            Pump();
+            const std::string at = (english ? "English at " : "German at ") + std::to_string(dpi);
+            // The client area the window asks for (the frame around it is the
+            // system's, here still the one of the real monitor).
+            const RECT client{0, 0, Scaled(known::kWidth, dpi), Scaled(known::kHeight, dpi)};
+            const auto layout = FormLayout();
+            for (std::size_t i = 0; i < layout.size(); ++i) {
+                const RECT a = ClientRect(layout[i].name);
+                EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= client.right && a.bottom <= client.bottom)
+                    << layout[i].name << " " << at;
+                if (layout[i].kind != ControlKind::Label) {
+                    EXPECT_EQ(a.right - a.left, Scaled(layout[i].width, dpi)) << layout[i].name << " " << at;
+                } else {
+                    // Room for the whole caption in the label's font.
+                    const std::wstring text = TextOf(box(layout[i].name));
+                    HDC dc = GetDC(box(layout[i].name));
+                    const HGDIOBJ old =
+                        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box(layout[i].name), WM_GETFONT, 0, 0)));
+                    SIZE extent{};
+                    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+                    SelectObject(dc, old);
+                    ReleaseDC(box(layout[i].name), dc);
+                    EXPECT_GE(a.right - a.left, extent.cx) << layout[i].name << " " << at;
+                }
+                for (std::size_t j = i + 1; j < layout.size(); ++j) {
+                    const RECT b = ClientRect(layout[j].name);
+                    RECT both{};
+                    EXPECT_FALSE(IntersectRect(&both, &a, &b))
+                        << layout[i].name << " and " << layout[j].name << " " << at;
+                }
+            }
+        }
+    }
+}
+
+// The label of the one of distance and factor derived last is bold, and
+// visibly so: at least 1.3 times the ink of the same caption plain (where a
+// bold starts to read as bold), at 96 and 144 dots per inch, in German and
+// English.
+TEST_F(Window, BoldLabelIsVisiblyHeavier) {
+    for (const bool english : {false, true}) {
+        for (const UINT dpi : {96u, 144u}) {
+            window_.reset();
+            const std::wstring program = std::filesystem::path(LUMIVAR_TEST_ENU).replace_extension(".exe").wstring();
+            InstallLanguageResources(english ? program : L"", "ENU", "DEU");
+            window_ = std::make_unique<LumivarWindow>(GetModuleHandleW(nullptr));
+            ShowWindow(window_->hwnd(), SW_SHOWNORMAL);
+            RECT suggested{0, 0, Scaled(600, dpi), Scaled(300, dpi)};
+            SendMessageW(window_->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            Pump();
+            const std::string at = (english ? "English at " : "German at ") + std::to_string(dpi);
+            const double plainFactor = Ink(box("LabelFaktor"));
+            const double plainDistance = Ink(box("LabelDistanz"));
+            ASSERT_GT(plainFactor, 10) << at; // the caption is there
+            Type("EditBrennweite", L"50");
+            Type("EditBildGroesse", L"36");
+            Type("EditDistanz", L"5"); // the factor is derived
+            ASSERT_EQ(Weight("LabelFaktor"), FW_BOLD) << at;
+            EXPECT_GE(Ink(box("LabelFaktor")) / plainFactor, 1.3) << at;
+            EXPECT_NEAR(Ink(box("LabelDistanz")) / plainDistance, 1.0, 0.01) << at;
+            Type("EditVergrFaktor", L"10"); // now the distance
+            ASSERT_EQ(Weight("LabelDistanz"), FW_BOLD) << at;
+            EXPECT_GE(Ink(box("LabelDistanz")) / plainDistance, 1.3) << at;
+            EXPECT_NEAR(Ink(box("LabelFaktor")) / plainFactor, 1.0, 0.01) << at;
+        }
+    }
+}
+
 TEST_F(Window, TabVisitsInputsAndButtonsOnly) {
     // The window starts with the focus in the first box.
     EXPECT_EQ(GetFocus(), box("EditObjektGroesse"));
@@ -191,6 +314,25 @@ TEST_F(Window, BoxesShowWhatTheFormHolds) {
     EXPECT_EQ(window_->form().EditBlende.Text(), "8\xEF\xBF\xBD");
 }
 
+// Another program's text of a megabyte is refused, the box and its results
+// kept; a text as long as the box takes from the keyboard is taken.
+TEST_F(Window, OverlongTextFromOutsideIsRefused) {
+    Type("EditBrennweite", L"50");
+    Type("EditBildGroesse", L"36");
+    const std::wstring angle = TextOf(box("EditBildwinkel"));
+    const std::wstring megabyte(std::size_t(1) << 20, L'9');
+    EXPECT_FALSE(SendMessageW(box("EditBrennweite"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(megabyte.c_str())));
+    Pump();
+    EXPECT_EQ(TextOf(box("EditBrennweite")), L"50");
+    EXPECT_EQ(TextOf(box("EditBildwinkel")), angle);
+    const auto limit = std::size_t(SendMessageW(box("EditBlende"), EM_GETLIMITTEXT, 0, 0));
+    const std::wstring longest(limit, L'1');
+    EXPECT_TRUE(SendMessageW(box("EditBlende"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longest.c_str())));
+    Pump();
+    EXPECT_EQ(std::size_t(GetWindowTextLengthW(box("EditBlende"))), limit);
+    EXPECT_EQ(window_->form().EditBlende.Text().size(), limit);
+}
+
 TEST_F(Window, PresetMenuWritesTheSensorSize) {
     HMENU menu = window_->presetMenu();
     ASSERT_EQ(GetMenuItemCount(menu), 8);
@@ -257,6 +399,128 @@ TEST_F(Window, KeyboardSelectsAndCopies) {
     EXPECT_EQ(copied, L"39.60");
 }
 
+// --- The language button's switch, from the window -------------------------------
+
+// Runs the window's messages until `done` or the deadline.
+template <class Done> bool PumpUntil(Done done, int seconds) {
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(seconds) * 1000;
+    while (!done()) {
+        if (GetTickCount64() > deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// Whether a process runs from that program file.
+bool Running(const std::wstring& programFile) {
+    DWORD ids[4096] = {};
+    DWORD bytes = 0;
+    if (!EnumProcesses(ids, sizeof(ids), &bytes))
+        return false;
+    for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, ids[i]);
+        if (!process)
+            continue;
+        wchar_t image[MAX_PATH * 2] = {};
+        DWORD size = MAX_PATH * 2;
+        const bool same = QueryFullProcessImageNameW(process, 0, image, &size) &&
+                          CompareStringOrdinal(image, -1, programFile.c_str(), -1, TRUE) == CSTR_EQUAL &&
+                          WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        CloseHandle(process);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// The window's switch pointed at a folder of the test's: lumivar.exe there
+// is a program that never gets ready, lumivar.ENU beside it.
+class SwitchingWindow : public Window {
+protected:
+    void SetUp() override {
+        Window::SetUp();
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::filesystem::path(temp) / ("lumivar-switch-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(folder_);
+        program_ = (folder_ / "lumivar.exe").wstring();
+        std::filesystem::copy_file(LUMIVAR_TEST_NEVER_READY, program_,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(LUMIVAR_TEST_ENU, folder_ / "lumivar.ENU",
+                                   std::filesystem::copy_options::overwrite_existing);
+        LanguageSwitch& languageSwitch = window_->languageSwitch();
+        languageSwitch.programFile = program_;
+        languageSwitch.abbreviation = "DEU";
+        (void)WriteLocaleOverride(program_, std::nullopt);
+    }
+    void TearDown() override {
+        Window::TearDown();
+        (void)WriteLocaleOverride(program_, std::nullopt);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    void PressLanguageButton() {
+        SendMessageW(box("ButtonLanguage"), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    std::filesystem::path folder_;
+    std::wstring program_;
+};
+
+// The new instance does not get ready in time: it is ended, the setting put
+// back, the error box says how long it waited, the window keeps its values.
+TEST_F(SwitchingWindow, ReadyLimitEndsTheNewInstanceAndPutsTheSettingBack) {
+    window_->languageSwitch().readyTimeout = std::chrono::seconds(1);
+    Type("EditBrennweite", L"50");
+    PressLanguageButton();
+    ASSERT_TRUE(window_->languageSwitch().running());
+    EXPECT_EQ(ReadLocaleOverride(program_), "ENU");
+    EXPECT_FALSE(IsWindowEnabled(box("ButtonLanguage")));
+    ASSERT_TRUE(PumpUntil([this] { return !errors_.empty(); }, 60));
+    EXPECT_EQ(errors_,
+              std::vector<std::wstring>{L"Lumivar: Das Programm konnte nicht neu gestartet werden: " + program_ +
+                                        L": die neue Instanz zeigte nach 1 Sekunden noch kein Fenster und "
+                                        L"wurde beendet."});
+    EXPECT_FALSE(Running(program_));
+    EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
+    EXPECT_TRUE(IsWindowEnabled(box("ButtonLanguage")));
+    EXPECT_EQ(TextOf(box("EditBrennweite")), L"50");
+}
+
+// Closing the window while the switch waits ends the new instance and puts
+// the setting back, without a box.
+TEST_F(SwitchingWindow, ClosingWhileTheSwitchWaitsEndsTheNewInstance) {
+    PressLanguageButton();
+    ASSERT_TRUE(window_->languageSwitch().running());
+    ASSERT_TRUE(PumpUntil([this] { return Running(program_); }, 60));
+    EXPECT_EQ(ReadLocaleOverride(program_), "ENU");
+    SendMessageW(window_->hwnd(), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(window_->hwnd(), nullptr);
+    EXPECT_FALSE(Running(program_));
+    EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
+    EXPECT_TRUE(errors_.empty()) << Narrow(errors_.front());
+}
+
+// A truncated English module met on the button: the error box names it, the
+// window and its values stay, nothing is stored or started.
+TEST_F(SwitchingWindow, TruncatedModuleOnEnglishKeepsTheWindow) {
+    const std::wstring module = (folder_ / "lumivar.ENU").wstring();
+    std::filesystem::resize_file(module, 3000);
+    Type("EditBrennweite", L"50");
+    Type("EditBildGroesse", L"36");
+    PressLanguageButton();
+    EXPECT_EQ(errors_, std::vector<std::wstring>{L"Lumivar: Das englische Sprachmodul fehlt oder ist beschädigt: " +
+                                                 module + L"."});
+    EXPECT_FALSE(window_->languageSwitch().running());
+    EXPECT_EQ(ReadLocaleOverride(program_), std::nullopt);
+    EXPECT_EQ(TextOf(box("EditBildwinkel")), L"39.60");
+    EXPECT_TRUE(IsWindowEnabled(box("ButtonLanguage")));
+}
+
 // --- The language module ---------------------------------------------------------
 
 class LanguageModules : public testing::Test {
@@ -315,6 +579,126 @@ TEST_F(LanguageModules, DamagedModulesAreSkipped) {
     // The next code still finds its module.
     Put("lumivar.EN", LUMIVAR_TEST_ENU);
     EXPECT_EQ(Chosen("ENU", "ENU"), L"lumivar.EN");
+}
+
+std::string FileBytes(const wchar_t* path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A module cut anywhere in its texts, as at the places where the resource
+// directory survives and the texts do not, is refused: German, no crash. Cut
+// after them (in its version), it still has all it needs.
+TEST_F(LanguageModules, TruncatedModuleIsRefused) {
+    const std::string module = FileBytes(LUMIVAR_TEST_ENU);
+    ASSERT_GT(module.size(), 4096u);
+    std::size_t textsEnd = 0;
+    for (const wchar_t* catalogue : {LUMIVAR_TEST_FORM_CATALOGUE, LUMIVAR_TEST_MESSAGE_CATALOGUE}) {
+        const std::string texts = FileBytes(catalogue);
+        const std::size_t at = module.find(texts);
+        ASSERT_NE(at, std::string::npos);
+        textsEnd = std::max(textsEnd, at + texts.size());
+    }
+    std::vector<std::size_t> cuts = {0, 2, 64, 1024, 2816, 2817, 3000, 4095, 4096, module.size() - 1};
+    for (std::size_t cut = 0; cut < module.size(); cut += 509)
+        cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        PutBytes("lumivar.ENU", module.substr(0, cut));
+        const bool whole = cut >= textsEnd;
+        EXPECT_EQ(Chosen("ENU", "ENU"), whole ? L"lumivar.ENU" : L"") << "cut at " << cut;
+        EXPECT_EQ(WindowText("Berechnen"), whole ? L"Calculate" : L"Berechnen") << "cut at " << cut;
+    }
+    PutBytes("lumivar.ENU", module);
+    EXPECT_EQ(Chosen("ENU", "ENU"), L"lumivar.ENU");
+}
+
+// A module with the real texts, one of them tampered with: refused unless
+// every caption shows something and the language button leads back.
+TEST_F(LanguageModules, TamperedTextsAreRefused) {
+    const std::string form = FileBytes(LUMIVAR_TEST_FORM_CATALOGUE);
+    const std::string messages = FileBytes(LUMIVAR_TEST_MESSAGE_CATALOGUE);
+    std::string emptied; // every translation empty
+    for (std::size_t start = 0; start < form.size();) {
+        const std::size_t end = form.find('\n', start);
+        emptied += form.substr(start, form.find('\t', start) - start) + "\t\n";
+        start = end == std::string::npos ? form.size() : end + 1;
+    }
+    struct Case {
+        const char* what;
+        std::string form, messages;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"as built", form, messages, true},
+        {"a long message", form,
+         Replaced(messages, "\tFloating point overflow", "\tFloating point overflow" + std::string(1500, '!')), true},
+        {"the language button reads English", Replaced(form, "English\tDeutsch", "English\tEnglish"), messages, false},
+        {"an empty caption", Replaced(form, "Berechnen\tCalculate", "Berechnen\t"), messages, false},
+        {"a blank caption", Replaced(form, "Berechnen\tCalculate", "Berechnen\t  "), messages, false},
+        {"an empty preset", Replaced(form, "Breite (6,16mm)\tWidth (6.16mm)", "Breite (6,16mm)\t"), messages, false},
+        {"every caption empty", emptied, messages, false},
+        {"a fault text of 950 KB", form,
+         Replaced(messages, "\tFloating point overflow", "\t" + std::string(950 * 1024, 'x')), false},
+    };
+    for (const Case& c : cases) {
+        PutBytes("lumivar.ENU", test::BuildModule({{"TLUMIVARFORM", c.form}, {"MESSAGES", c.messages}}).file);
+        EXPECT_EQ(Chosen("ENU", "DEU"), c.taken ? L"lumivar.ENU" : L"") << c.what;
+    }
+}
+
+// A module's "&" on a button is shown, not taken as an access key, as on
+// the labels.
+TEST_F(LanguageModules, ButtonsShowAnAmpersandAsItIs) {
+    const std::string form = Replaced(FileBytes(LUMIVAR_TEST_FORM_CATALOGUE), "Neustart\tClear", "Neustart\tC&lear");
+    PutBytes("lumivar.ENU",
+             test::BuildModule({{"TLUMIVARFORM", form}, {"MESSAGES", FileBytes(LUMIVAR_TEST_MESSAGE_CATALOGUE)}}).file);
+    ASSERT_EQ(Chosen("ENU", "DEU"), L"lumivar.ENU");
+    const LumivarWindow window(GetModuleHandleW(nullptr));
+    EXPECT_EQ(TextOf(window.control("ButtonNeustart")), L"C&&lear");
+    EXPECT_EQ(TextOf(window.control("Label4")), L"Object size [mm]");
+}
+
+// Past MAX_PATH the module is found, and a switch starts the program file
+// or, where the system cannot start it from there, says the path is too
+// long (never that the module is missing, nor that the program is).
+TEST_F(LanguageModules, ModuleOnAPathPastMaxPathIsFound) {
+    std::wstring folder = L"\\\\?\\" + folder_.wstring();
+    std::vector<std::wstring> made;
+    for (const wchar_t part : {L'a', L'b', L'c'}) {
+        folder += L"\\" + std::wstring(90, part);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        made.push_back(folder);
+    }
+    const std::wstring module = folder + L"\\lumivar.ENU";
+    ASSERT_TRUE(CopyFileW(LUMIVAR_TEST_ENU, module.c_str(), FALSE));
+    const std::wstring program = folder.substr(4) + L"\\lumivar.exe";
+    ASSERT_TRUE(CopyFileW(LUMIVAR_TEST_NEVER_READY, (folder + L"\\lumivar.exe").c_str(), FALSE));
+    ASSERT_GT(program.size(), std::size_t(MAX_PATH));
+    EXPECT_EQ(InstallLanguageResources(program, "ENU", "DEU"), module.substr(4));
+    EXPECT_EQ(WindowText("Berechnen"), L"Calculate");
+
+    InstallLanguageResources(L"", "", "");
+    LanguageSwitch languageSwitch;
+    languageSwitch.programFile = program;
+    languageSwitch.abbreviation = "DEU";
+    if (const auto failure = languageSwitch.Start(L"English")) {
+        EXPECT_EQ(*failure, L"Das Programm konnte nicht neu gestartet werden: " + program + L": der Pfad ist zu lang");
+    } else {
+        EXPECT_TRUE(languageSwitch.running());
+        EXPECT_EQ(languageSwitch.Abandon(), std::nullopt);
+    }
+    EXPECT_EQ(ReadLocaleOverride(program), std::nullopt);
+
+    DeleteFileW(module.c_str());
+    DeleteFileW((folder + L"\\lumivar.exe").c_str());
+    for (auto at = made.rbegin(); at != made.rend(); ++at)
+        RemoveDirectoryW(at->c_str());
 }
 
 // The setting cannot be stored: the error box says what and where, and

@@ -6,6 +6,9 @@ private Xvfb, in a private Wine prefix, as a German user:
   - the window shows the German captions; typing focal length, f-number and
     distance and picking the full-frame diagonal from the preset menu with
     the keyboard (Shift+F10, K, D) gives the worked values;
+  - a text of 2 MB sent into a box by another program leaves the window
+    and its values as they were; where the system loses the message on the
+    way (Wine's GetMessageW fails), the error box says so;
   - "English" stores ENU below HKCU\\Software\\Borland\\Locales under the
     program file's path, and the new instance comes up in English from
     lumivar.ENU while the old one ends with exit code 0; "Deutsch" removes
@@ -154,6 +157,18 @@ def test(s, args):
     got = e2e.wait_until(lambda: (t := texts(windows.main())) and
                          all(t[k] == v for k, v in expected.items()) and t, 30)
     s.check(bool(got), f"worked chain: {texts(windows.main())}")
+
+    # Megabytes from another program.
+    e2e._run(["wine", args.wintext, "--settext", "Lumivar", "EditBrennweite", "2000000"], dict(s.env, **env),
+             stderr=None)
+    if e2e.wait_until(lambda: any(w["class"] == "#32770" for w in windows.read()) or None, 10):
+        message = windows.error_box()
+        s.check("GetMessageW" in (message or ""), f"lost message box: {message}")
+        dismiss(s, windows)
+    kept = windows.main()
+    s.check(kept is not None and kept["pid"] == window["pid"] and
+            all(texts(kept)[k] == v for k, v in dict(expected, EditBrennweite="50").items()),
+            f"the window keeps its values after 2 MB: {kept and texts(kept)}")
 
     # English, through the registry and the module.
     click(s, window, "ButtonLanguage")

@@ -3,16 +3,20 @@
 // What another program sees of Lumivar's windows, for the end-to-end tests:
 //
 //   wintext.exe TITLE
+//   wintext.exe --settext TITLE NAME LENGTH
 //
 // prints, for each visible top-level window titled TITLE, a line
 // "window<TAB>class<TAB>process id" and then one line per child control:
 // "<TAB>name<TAB>class<TAB>text<TAB>left,top,right,bottom" (the name from the
 // window's description by the control's id, else the id; the rectangle on
 // the screen). Texts are read with WM_GETTEXT and written as UTF-8, with
-// line breaks as "\n".
+// line breaks as "\n". With --settext it sends the control NAME of the first
+// such window a WM_SETTEXT of LENGTH characters ("8" and then "0"s) and
+// prints what the call returned.
 #include "formlayout.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -80,9 +84,45 @@ BOOL CALLBACK TopLevel(HWND hwnd, LPARAM search) {
 
 } // namespace
 
+struct Named {
+    std::string name;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindNamed(HWND child, LPARAM named) {
+    auto* n = reinterpret_cast<Named*>(named);
+    const int id = GetDlgCtrlID(child);
+    const auto layout = lumivar::FormLayout();
+    if (id >= 100 && std::size_t(id - 100) < layout.size() && layout[std::size_t(id - 100)].name == n->name)
+        n->found = child;
+    return TRUE;
+}
+
+int SetText(const wchar_t* title, const wchar_t* name, const wchar_t* length) {
+    Search search{title, {}};
+    EnumWindows(TopLevel, reinterpret_cast<LPARAM>(&search));
+    Named named{Utf8(name)};
+    if (!search.found.empty())
+        EnumChildWindows(search.found.front(), FindNamed, reinterpret_cast<LPARAM>(&named));
+    if (!named.found) {
+        std::fputs("wintext.exe: no such control\n", stderr);
+        return 1;
+    }
+    std::wstring text(std::wcstoul(length, nullptr, 10), L'0');
+    if (!text.empty())
+        text[0] = L'8';
+    DWORD_PTR result = 0;
+    const LRESULT sent = SendMessageTimeoutW(named.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                                             SMTO_ABORTIFHUNG, 30000, &result);
+    std::printf("sent %d result %d\n", int(sent != 0), int(result));
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 5 && std::wstring(argv[1]) == L"--settext")
+        return SetText(argv[2], argv[3], argv[4]);
     if (argc != 2) {
-        std::fputs("usage: wintext.exe TITLE\n", stderr);
+        std::fputs("usage: wintext.exe TITLE | --settext TITLE NAME LENGTH\n", stderr);
         return 2;
     }
     Search search{argv[1], {}};

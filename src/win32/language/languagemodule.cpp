@@ -3,7 +3,9 @@
 #include "languagemodule.h"
 
 #include "formlayout.h"
+#include "language.h"
 #include "languagechoice.h"
+#include "moduleresource.h"
 #include "presets.h"
 #include "text.h"
 
@@ -17,31 +19,66 @@ std::unique_ptr<LanguageModule>& Installed() {
     return module;
 }
 
-std::optional<Catalogue> CatalogueResource(HMODULE module, const wchar_t* name) {
-    HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(10)); // RT_RCDATA
-    if (!found)
+// The largest module read: both catalogues at their largest and more.
+constexpr LONGLONG kMaxModuleSize = 4 << 20;
+// The longest line of a catalogue (a German text and its translation): far
+// more than any text of the window or its messages needs, far less than one
+// that would keep the window from answering while it is shown.
+constexpr std::size_t kMaxLineSize = 2048;
+
+// The whole file, or nothing when it cannot be read or is too large.
+std::optional<std::string> ReadModuleFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    const DWORD size = SizeofResource(module, found);
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
+    std::optional<std::string> bytes;
+    LARGE_INTEGER size{};
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart <= kMaxModuleSize) {
+        std::string data(std::size_t(size.QuadPart), '\0');
+        DWORD read = 0;
+        if (ReadFile(file, data.data(), DWORD(data.size()), &read, nullptr) && read == data.size())
+            bytes = std::move(data);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+std::optional<Catalogue> CatalogueResource(std::string_view module, std::string_view name) {
+    const auto data = FindModuleResource(module, name);
     if (!data)
         return std::nullopt;
-    return Catalogue::Parse(std::string_view(static_cast<const char*>(data), size));
+    for (std::size_t start = 0; start < data->size();) {
+        const std::size_t end = std::min(data->find('\n', start), data->size());
+        if (end - start > kMaxLineSize)
+            return std::nullopt;
+        start = end + 1;
+    }
+    return Catalogue::Parse(*data);
 }
 
 // Every caption the window shows, from the window's description and the
-// preset menu.
+// preset menu, translated to a text that shows something. The language
+// button must not read "English" again: its caption is what a press
+// switches to, so the window could never come back to German.
 bool TranslatesTheWindow(const Catalogue& form) {
-    if (!form.Find(kFormCaption))
+    const auto translated = [&form](std::string_view caption) {
+        const std::string* text = form.Find(caption);
+        return text && text->find_first_not_of(" \t") != std::string::npos;
+    };
+    if (!translated(kFormCaption))
         return false;
-    for (const ControlLayout& control : FormLayout())
-        if (!control.caption.empty() && !form.Find(control.caption))
+    for (const ControlLayout& control : FormLayout()) {
+        if (!control.caption.empty() && !translated(control.caption))
             return false;
+        if (control.name == "ButtonLanguage" && *form.Find(control.caption) == control.caption)
+            return false;
+    }
     for (const PresetFormat& format : PresetFormats()) {
-        if (!form.Find(format.caption))
+        if (!translated(format.caption))
             return false;
         for (const PresetItem& item : format.items)
-            if (!form.Find(item.caption))
+            if (!translated(item.caption))
                 return false;
     }
     return true;
@@ -49,27 +86,20 @@ bool TranslatesTheWindow(const Catalogue& form) {
 
 } // namespace
 
-LanguageModule::~LanguageModule() {
-    if (module_)
-        FreeLibrary(module_);
-}
-
 std::unique_ptr<LanguageModule> LoadLanguageModule(const std::wstring& path) {
     // A plain file only: never a folder, a device or a pipe.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         path.starts_with(L"\\\\.\\"))
         return nullptr;
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const auto module = ReadModuleFile(path);
     if (!module)
         return nullptr;
-    auto form = CatalogueResource(module, L"TLUMIVARFORM");
-    auto messages = CatalogueResource(module, L"MESSAGES");
-    if (!form || !messages || !TranslatesTheWindow(*form)) {
-        FreeLibrary(module);
+    auto form = CatalogueResource(*module, "TLUMIVARFORM");
+    auto messages = CatalogueResource(*module, "MESSAGES");
+    if (!form || !messages || !TranslatesTheWindow(*form))
         return nullptr;
-    }
-    return std::make_unique<LanguageModule>(module, std::move(*form), std::move(*messages));
+    return std::make_unique<LanguageModule>(std::move(*form), std::move(*messages));
 }
 
 std::wstring ProgramFilePath() {
@@ -90,6 +120,14 @@ std::wstring ProgramFilePath() {
 
 std::wstring LanguageModulePath(std::wstring_view programFile, std::string_view code) {
     return lumivar::LanguageModulePath<wchar_t>(programFile, Widen(code), kWindowsSeparators);
+}
+
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+    if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\"))
+        return path;
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
 }
 
 std::string UserLanguageAbbreviation() {

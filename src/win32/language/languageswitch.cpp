@@ -158,13 +158,20 @@ std::string LanguageSwitch::StartInstance() {
     std::wstring commandLine = QuotedCommandLine(programFile);
     PROCESS_INFORMATION started{};
     std::string error;
-    if (CreateProcessW(programFile.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+    const std::wstring application = ExtendedLengthPath(programFile); // any length
+    if (CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                        &startup.StartupInfo, &started)) {
         CloseHandle(started.hThread);
         process_ = started.hProcess;
         started_ = std::chrono::steady_clock::now();
     } else {
-        error = Narrow(SystemReason(GetLastError()));
+        DWORD code = GetLastError();
+        // Past MAX_PATH a system that cannot start a program file says it is
+        // not there, though it is: the path is too long.
+        if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) && programFile.size() >= MAX_PATH &&
+            GetFileAttributesW(application.c_str()) != INVALID_FILE_ATTRIBUTES)
+            code = ERROR_FILENAME_EXCED_RANGE;
+        error = Narrow(SystemReason(code));
         Close(ready_);
     }
     if (startup.lpAttributeList)
@@ -213,9 +220,9 @@ LanguageSwitch::State LanguageSwitch::Poll() {
             DWORD code = 0;
             GetExitCodeProcess(process_, &code);
             transaction_.Ended(Kind::Exited, std::to_string(code));
-        } else if (running() && std::chrono::steady_clock::now() - started_ >= kReadyTimeout) {
+        } else if (running() && std::chrono::steady_clock::now() - started_ >= readyTimeout) {
             EndInstance();
-            transaction_.PatienceOver(int(kReadyTimeout.count()));
+            transaction_.PatienceOver(int(readyTimeout.count()));
         }
     }
     if (running())

@@ -12,7 +12,7 @@
 // shown and its message loop runs, in the language it names: it writes it
 // into the pipe whose write end it inherited (its value in
 // LUMIVAR_READY_PIPE). A new instance that ends before, says another
-// language, or is not ready within kReadyTimeout, has failed: it is ended,
+// language, or is not ready within readyTimeout, has failed: it is ended,
 // the override put back where nobody else changed it meanwhile, and the
 // failure is the window's to show.
 #pragma once
@@ -39,6 +39,8 @@ public:
     // Where the switch looks and writes; the defaults are this process's.
     std::wstring programFile; // default ProgramFilePath()
     std::string abbreviation; // default UserLanguageAbbreviation()
+    // How long the new instance may take to be ready; the tests shorten it.
+    std::chrono::seconds readyTimeout = kReadyTimeout;
 
     // Begins the switch for the language button's caption (what it stores:
     // LanguageChoice). The message for the error box when it ended at once.

@@ -127,7 +127,7 @@ struct ButtonScene {
         return pid == "<none>" || pid.empty() ? -1 : std::stoi(pid);
     }
     // A stand-in that got ready runs on in a session of its own.
-    void endStandIn() {
+    void endStandIn() const {
         if (const pid_t pid = standIn(); pid > 0)
             ::kill(pid, SIGKILL);
     }
@@ -141,7 +141,7 @@ struct ButtonScene {
         setup.reportedProgram = program + " (deleted)";
     }
     // What the stand-in says it came up in.
-    void speaks(const char* language) { PutFile(program + ".language", language); }
+    void speaks(const char* language) const { PutFile(program + ".language", language); }
     void failingStandIn(const char* body) {
         PutScript(program, QByteArray(kMark) + body);
         startTried = true;
@@ -220,7 +220,7 @@ void NewInstanceKilled(ButtonScene& scene) {
     scene.failingStandIn("kill -SEGV $$");
 }
 void NewInstanceSaysOtherThings(ButtonScene& scene) {
-    scene.failingStandIn("printf 'busy\\n' >&\"$LUMIVAR_READY_FD\"; kill -KILL $$");
+    scene.failingStandIn(R"(printf 'busy\n' >&"$LUMIVAR_READY_FD"; kill -KILL $$)");
 }
 // A value the program does not read itself (too long for an override) is
 // there before a switch that fails: it is put back as it was.
@@ -251,7 +251,7 @@ struct ButtonWindow {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
-    void click(const QString& caption) {
+    void click(const QString& caption) const {
         button->setText(caption);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -327,7 +327,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QWidget* widget = window.findChild<QWidget*>(name);
+        auto* widget = window.findChild<QWidget*>(name);
         QVERIFY(widget);
         if (auto* label = qobject_cast<QLabel*>(widget))
             QCOMPARE(label->text(), caption);
@@ -385,7 +385,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ErrorCapture errors;
-        QLineEdit* focal = window.findChild<QLineEdit*>("EditBrennweite");
+        auto* focal = window.findChild<QLineEdit*>("EditBrennweite");
         focal->setFocus();
         QTest::keyClicks(focal, "+NAN");
         QCOMPARE(errors.texts, QStringList{"Invalid floating point operation."});

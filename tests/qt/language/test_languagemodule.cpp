@@ -117,7 +117,7 @@ TEST_P(WindowLanguageTable, LocaleStoredValueAndModules) {
     if (c.withEn)
         modules["/usr/share/lumivar/lumivar.EN"] = "English";
     const std::string chosen = ChooseLanguageModule(program, c.stored, {"", "", c.locale}, "/usr/share/lumivar",
-                                                    [&](const std::string& file) { return modules.count(file) != 0; });
+                                                    [&](const std::string& file) { return modules.contains(file); });
     EXPECT_EQ(chosen.empty() ? "German" : modules.at(chosen), c.expected) << c.locale << " / " << c.stored;
 }
 
