@@ -14,6 +14,8 @@
 #                                    wixl, pandoc, python3-yaml,
 #                                    python3-jsonschema (package-windows.sh,
 #                                    the preset windows and its tests under Wine)
+#   bash scripts/deps.sh --web       also the page's build: Emscripten and node
+#                                    (package-web.sh; its tests come with --test)
 #
 # The packages are not listed here: debian/control is the one list (its
 # Build-Depends, with the profiles that mark what only the tests or the
@@ -25,13 +27,15 @@ cd "$(dirname "$0")/.."
 want_test=false
 want_package=false
 want_windows=false
+want_web=false
 for arg in "$@"; do
     case $arg in
     --test) want_test=true ;;
     --package) want_package=true ;;
     --windows) want_windows=true ;;
+    --web) want_web=true ;;
     -h | --help)
-        sed -n '6,15s/^# \{0,1\}//p' "$0"
+        sed -n '6,18s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -69,6 +73,7 @@ profiles=()
 $want_test && profiles+=(pkg.lumivar.test)
 $want_package && profiles+=(pkg.lumivar.package)
 $want_windows && profiles+=(pkg.lumivar.windows)
+$want_web && profiles+=(pkg.lumivar.web)
 extra_profiles=$(IFS=,; echo "${profiles[*]}")
 
 sudo=()

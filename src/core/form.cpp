@@ -58,7 +58,8 @@ void TLumivarForm::SetObserver(FormObserver* observer) {
 }
 
 TEdit* TLumivarForm::FindEdit(std::string_view name) const {
-    const auto found = std::ranges::find(edits_, name, &TEdit::Name);
+    const auto found =
+        std::find_if(edits_.begin(), edits_.end(), [name](const TEdit* edit) { return edit->Name() == name; });
     return found != edits_.end() ? *found : nullptr;
 }
 

@@ -5,21 +5,73 @@
 // limited to 19) and hands a canonical copy of the digits to std::from_chars;
 // writing goes through std::to_chars. Both are locale-free and exactly
 // rounded, so the process locale never changes a box's text or value.
+//
+// An older libc++ (Emscripten 3.1 for the browser) has no floating-point
+// std::from_chars and, before version 14, no std::to_chars with a precision.
+// There the C library stands in: strtod on a text of digits, "e" and a power
+// (no decimal point, so no locale enters), and snprintf with "%.*f" and
+// "%.18e". Both are exactly rounded in musl too, so every build writes and
+// reads the same digits; the session goldens check that under node.
 #include "numbertext.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
 
+#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)
+#define LUMIVAR_CHARCONV_FROM_C 1
+#include <cstdio>
+#include <cstdlib>
+#endif
+
 namespace lumivar {
 
 namespace {
+
+#ifdef LUMIVAR_CHARCONV_FROM_C
+// "<digits>e<power>" as a double, correctly rounded: an infinity above the
+// range, 0 below it and a subnormal between, as std::from_chars gives them.
+// `last` points into the buffer, which has room for the terminator.
+double ReadDigitsAndPower(char* first, char* last, bool /*overflow*/) {
+    *last = '\0';
+    return std::strtod(first, nullptr);
+}
+
+// printf's conversion of one value into [first, last); the end of the text.
+char* PrintNumber(char* first, char* last, const char* format, int precision, double value) {
+    const int written = std::snprintf(first, static_cast<std::size_t>(last - first), format, precision, value);
+    return written < 0 ? first : first + std::min<std::ptrdiff_t>(written, last - first - 1);
+}
+
+char* WriteFixed(char* first, char* last, double value, int decimals) {
+    return PrintNumber(first, last, "%.*f", decimals, value);
+}
+
+char* WriteScientific18(char* first, char* last, double value) {
+    return PrintNumber(first, last, "%.*e", 18, value);
+}
+#else
+double ReadDigitsAndPower(char* first, char* last, bool overflow) {
+    double value = 0.0;
+    if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range)
+        value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+    return value;
+}
+
+char* WriteFixed(char* first, char* last, double value, int decimals) {
+    return std::to_chars(first, last, value, std::chars_format::fixed, decimals).ptr;
+}
+
+char* WriteScientific18(char* first, char* last, double value) {
+    return std::to_chars(first, last, value, std::chars_format::scientific, 18).ptr;
+}
+#endif
 
 constexpr int kMaxDigits = 19;         // significant digits that enter a value
 constexpr int64_t kMaxExponent = 4932; // a written exponent above this overflows
@@ -174,11 +226,7 @@ double Magnitude(Decimal& number, int64_t exponent) {
     *out++ = 'e';
     out = std::to_chars(out, first + sizeof(DigitBuffer), power).ptr;
 
-    double value = 0.0;
-    if (std::from_chars(first, out, value).ec == std::errc::result_out_of_range) {
-        value = leading > 0 ? kInfinity : 0.0;
-    }
-    return value;
+    return ReadDigitsAndPower(first, out, leading > 0);
 }
 
 } // namespace
@@ -216,7 +264,8 @@ double ReadNumber(std::string_view text) {
 std::string FormatNumber(double value, int decimals) {
     // Infinities and NaNs are told apart by their bits: a comparison would
     // raise the invalid-operation exception for a signalling NaN.
-    const auto bits = std::bit_cast<uint64_t>(value);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     constexpr uint64_t kExponentBits = 0x7ff0'0000'0000'0000;
     if ((bits & kExponentBits) == kExponentBits) {
         const bool isNan = (bits & ~(kExponentBits | uint64_t{1} << 63)) != 0;
@@ -235,14 +284,12 @@ std::string FormatNumber(double value, int decimals) {
     const double magnitude = std::fabs(value);
 
     if (magnitude < 1e19) {
-        const auto result = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
-        return std::string(first, result.ptr);
+        return std::string(first, WriteFixed(first, last, value, decimals));
     }
 
     // 19 significant digits, rounded at the last of them: "d.ddd...de+XX".
     std::array<char, 32> sci{};
-    char* const sciEnd =
-        std::to_chars(sci.data(), sci.data() + sci.size(), magnitude, std::chars_format::scientific, 18).ptr;
+    char* const sciEnd = WriteScientific18(sci.data(), sci.data() + sci.size(), magnitude);
     char* const mantissaEnd = sci.data() + 20; // "d.dddddddddddddddddd"
     int exponent = 0;
     std::from_chars(mantissaEnd + 2, sciEnd, exponent); // after "e+"

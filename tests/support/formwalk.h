@@ -319,7 +319,7 @@ private:
     TEdit& Box(std::string_view name) const { return *form.FindEdit(name); }
 
     void TextChanged(const TEdit& edit) override {
-        const bool self = std::ranges::find(running_, &edit) != running_.end();
+        const bool self = std::find(running_.begin(), running_.end(), &edit) != running_.end();
         writes_.push_back({&edit, edit.Text(), running_.size(), self});
     }
     void ColorChanged(const TEdit&) override {}
