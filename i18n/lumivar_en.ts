@@ -136,6 +136,10 @@
         <translation>The results could not be copied to the clipboard</translation>
     </message>
     <message>
+        <source>Das Ergebnis konnte nicht in die Zwischenablage kopiert werden</source>
+        <translation>The result could not be copied to the clipboard</translation>
+    </message>
+    <message>
         <source>kein Programm ist zum Öffnen von HTML-Dateien eingerichtet</source>
         <translation>no program is set up to open HTML files</translation>
     </message>

@@ -257,25 +257,6 @@ std::string Translate(std::string_view context, std::string_view german) {
     return Narrow(context == kFormName ? WindowText(german) : MessageText(german));
 }
 
-bool PutOnClipboard(HWND owner, const std::wstring& text) {
-    if (!OpenClipboard(owner))
-        return false;
-    bool done = false;
-    EmptyClipboard();
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        if (void* data = GlobalLock(memory)) {
-            std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
-            GlobalUnlock(memory);
-            done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-        }
-        if (!done)
-            GlobalFree(memory);
-    }
-    CloseClipboard();
-    return done;
-}
-
 } // namespace
 
 Accessibility::Accessibility(HWND window, TLumivarForm& form, const std::map<std::string_view, HWND>& controls)

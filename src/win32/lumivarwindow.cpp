@@ -78,24 +78,6 @@ std::wstring MenuCaption(AccessKeys& keys, std::string_view german) {
     return Widen(keys.Mark(Narrow(WindowText(german))));
 }
 
-void CopyToClipboard(HWND owner, const std::wstring& text) {
-    if (!OpenClipboard(owner))
-        return;
-    EmptyClipboard();
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        if (void* data = GlobalLock(memory)) {
-            std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
-            GlobalUnlock(memory);
-            if (!SetClipboardData(CF_UNICODETEXT, memory))
-                GlobalFree(memory);
-        } else {
-            GlobalFree(memory);
-        }
-    }
-    CloseClipboard();
-}
-
 // "&" doubled: the text shown as it is where "&" marks an access key.
 std::wstring EscapedPrefixes(const std::wstring& text) {
     std::wstring escaped;
@@ -105,20 +87,6 @@ std::wstring EscapedPrefixes(const std::wstring& text) {
         escaped += c;
     }
     return escaped;
-}
-
-// The system's words for an error, with its number.
-std::wstring SystemErrorText(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length ? std::wstring(text, length) : std::wstring();
-    if (text)
-        LocalFree(text);
-    while (!reason.empty() && (std::iswspace(reason.back()) || reason.back() == L'.'))
-        reason.pop_back();
-    return (reason.empty() ? std::wstring() : reason + L" ") + L"(" + std::to_wstring(code) + L")";
 }
 
 std::wstring Hex(DWORD value) {
@@ -686,7 +654,9 @@ bool LumivarWindow::CopySelectedResult() {
         return false;
     HWND box = boxes_.at(edit);
     const std::u16string text = CopiedText(Utf16Of(box), SelectionOf(box));
-    CopyToClipboard(hwnd_, std::wstring(text.begin(), text.end()));
+    if (!PutOnClipboard(hwnd_, std::wstring(text.begin(), text.end())))
+        ShowErrorBox(hwnd_, MessageText(QT_TRANSLATE_NOOP("Lumivar", "Das Ergebnis konnte nicht in die "
+                                                                     "Zwischenablage kopiert werden")));
     return true;
 }
 

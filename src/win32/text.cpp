@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "text.h"
 
+#include <algorithm>
 #include <climits>
+#include <cwctype>
 #include <windows.h>
 
 namespace lumivar::win32 {
@@ -40,6 +42,38 @@ std::wstring Format(std::wstring_view pattern, std::initializer_list<std::wstrin
         out += c;
     }
     return out;
+}
+
+std::wstring SystemErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = length ? std::wstring(text, length) : std::wstring();
+    if (text)
+        LocalFree(text);
+    while (!reason.empty() && (std::iswspace(reason.back()) || reason.back() == L'.'))
+        reason.pop_back();
+    return (reason.empty() ? std::wstring() : reason + L" ") + L"(" + std::to_wstring(code) + L")";
+}
+
+bool PutOnClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner))
+        return false;
+    bool done = false;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* data = GlobalLock(memory)) {
+            std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
+            GlobalUnlock(memory);
+            done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        }
+        if (!done)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return done;
 }
 
 } // namespace lumivar::win32

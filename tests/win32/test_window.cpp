@@ -24,6 +24,7 @@
 #include <psapi.h>
 #include <sddl.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
@@ -397,6 +398,40 @@ TEST_F(Window, KeyboardSelectsAndCopies) {
     CloseClipboard();
     EXPECT_EQ(copied, TextOf(angle));
     EXPECT_EQ(copied, L"39.60");
+}
+
+// A clipboard another program holds open: the copy of a selected result says
+// that it failed, in the error box, rather than seeming done.
+TEST_F(Window, CopyRefusedByTheClipboardIsShown) {
+    Type("EditBrennweite", L"50");
+    Type("EditBildGroesse", L"36");
+    HWND angle = box("EditBildwinkel");
+    SendMessageW(angle, EM_SETSEL, 0, -1);
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        const bool held = OpenClipboard(nullptr);
+        SetEvent(opened);
+        WaitForSingleObject(release, INFINITE);
+        if (held)
+            CloseClipboard();
+    });
+    WaitForSingleObject(opened, INFINITE);
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    HWND focal = box("EditBrennweite");
+    SetFocus(focal);
+    SendMessageW(focal, EM_SETSEL, 0, 0);
+    SendMessageW(focal, WM_KEYDOWN, 'C', 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    SetEvent(release);
+    holder.join();
+    CloseHandle(opened);
+    CloseHandle(release);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], L"Lumivar: Das Ergebnis konnte nicht in die Zwischenablage kopiert werden.");
 }
 
 // --- The language button's switch, from the window -------------------------------

@@ -30,19 +30,8 @@ std::wstring SystemReason(DWORD code) {
     case ERROR_FILENAME_EXCED_RANGE:
         return MessageText(QT_TRANSLATE_NOOP("Lumivar", "der Pfad ist zu lang"));
     default:
-        break;
+        return SystemErrorText(code);
     }
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length ? std::wstring(text, length) : std::wstring();
-    if (text)
-        LocalFree(text);
-    while (!reason.empty() &&
-           (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
-        reason.pop_back();
-    return reason + L" (" + std::to_wstring(code) + L")";
 }
 
 // Where and why a registry write failed.
