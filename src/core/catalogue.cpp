@@ -2,8 +2,27 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue.h"
 
+#include "formlayout.h"
+#include "presets.h"
+
+#include <array>
+
 namespace lumivar {
 namespace {
+
+// The characters that turn the direction of the text around them (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), in UTF-8: a caption
+// that holds one shows other text than it seems to.
+bool HasDirectionControl(std::string_view text) {
+    constexpr std::array<std::string_view, 12> kControls{
+        "\xD8\x9C",     "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC",
+        "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9",
+    };
+    for (const std::string_view control : kControls)
+        if (text.find(control) != std::string_view::npos)
+            return true;
+    return false;
+}
 
 // The text of one side of a pair with its escapes resolved, or nothing.
 std::optional<std::string> Unescape(std::string_view text) {
@@ -96,7 +115,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 std::optional<Catalogue> Catalogue::Parse(std::string_view data) {
-    if (data.size() > kMaxSize || !IsUtf8(data))
+    if (data.size() > kMaxSize || !IsUtf8(data) || HasDirectionControl(data))
         return std::nullopt;
     Catalogue catalogue;
     while (!data.empty()) {
@@ -130,6 +149,29 @@ std::string Catalogue::Translate(std::string_view german) const {
 
 std::string CatalogueLine(std::string_view german, std::string_view translation) {
     return Escape(german) + '\t' + Escape(translation) + '\n';
+}
+
+bool TranslatesTheWindow(const Catalogue& form) {
+    const auto translated = [&form](std::string_view caption) {
+        const std::string* text = form.Find(caption);
+        return text && text->find_first_not_of(" \t") != std::string::npos;
+    };
+    if (!translated(kFormCaption))
+        return false;
+    for (const ControlLayout& control : FormLayout()) {
+        if (!control.caption.empty() && !translated(control.caption))
+            return false;
+        if (control.name == "ButtonLanguage" && *form.Find(control.caption) == control.caption)
+            return false;
+    }
+    for (const PresetFormat& format : PresetFormats()) {
+        if (!translated(format.caption))
+            return false;
+        for (const PresetItem& item : format.items)
+            if (!translated(item.caption))
+                return false;
+    }
+    return true;
 }
 
 } // namespace lumivar

@@ -26,7 +26,8 @@ public:
     static constexpr std::size_t kMaxSize = 1 << 20;
 
     // The catalogue in `data`, or nothing when it breaks a rule: over
-    // kMaxSize, not UTF-8, a control character, a line without exactly one
+    // kMaxSize, not UTF-8, a control character (also one that turns the
+    // text's direction), a line without exactly one
     // tab, an empty German text, a bad escape, or one German text twice.
     static std::optional<Catalogue> Parse(std::string_view data);
 
@@ -40,6 +41,13 @@ public:
 private:
     std::map<std::string, std::string, std::less<>> texts_;
 };
+
+// Whether a module's window catalogue translates every caption the window
+// shows (its description's and the preset menu's) to a text that shows
+// something, and the language button to another text than its German
+// caption "English": that caption is what a press switches to, so with it
+// the window could never come back to German.
+bool TranslatesTheWindow(const Catalogue& form);
 
 // Writes one pair as a catalogue line (the inverse of Parse's reading).
 std::string CatalogueLine(std::string_view german, std::string_view translation);

@@ -154,12 +154,13 @@ EMSCRIPTEN_KEEPALIVE int lv_check_catalogue(const char* text, int length) {
 }
 
 // Takes a language module's part (0 form, 1 messages, 2 speech)
-// from its text; 0 when the text is not a valid catalogue (nothing changes).
+// from its text; 0 when the text is not a valid catalogue, or a form part
+// that leaves a caption untranslated (nothing changes).
 EMSCRIPTEN_KEEPALIVE int lv_load_catalogue(int part, const char* text, int length) {
     if (part < 0 || part >= kParts)
         return 0;
     std::optional<Catalogue> catalogue = Catalogue::Parse(std::string_view(text, static_cast<std::size_t>(length)));
-    if (!catalogue)
+    if (!catalogue || (part == 0 && !TranslatesTheWindow(*catalogue)))
         return 0;
     Module()[static_cast<std::size_t>(part)] = std::move(catalogue);
     return 1;

@@ -1,10 +1,14 @@
 // SPDX-FileCopyrightText: The Lumivar developers
 // SPDX-License-Identifier: MIT
 #include "catalogue.h"
+#include "formlayout.h"
+#include "presets.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lumivar {
 namespace {
@@ -52,11 +56,51 @@ TEST(Catalogue, RejectsMalformedData) {
         "Ber\xF4\x90\x80\x80\tCalculate\n", // beyond U+10FFFF
         "A\tB\nA\tC\n",                     // one German text twice
         "A\tB\n\0\tC\n"s,                   // a NUL
+        "Berechnen\tCalc\xE2\x80\xAE"
+        "etaluc\n", // U+202E turns the rest around
+        "Berechnen\t\xE2\x81\xA6"
+        "Calculate\n", // U+2066, an isolate
+        "Berechnen\t\xE2\x80\x8F"
+        "Calculate\n", // U+200F, a direction mark
     };
     for (const std::string& data : cases)
         EXPECT_FALSE(Catalogue::Parse(data)) << testing::PrintToString(data);
     EXPECT_FALSE(Catalogue::Parse(std::string(Catalogue::kMaxSize - 2, 'a') + "\tb\n"));
     EXPECT_TRUE(Catalogue::Parse(std::string(Catalogue::kMaxSize - 3, 'a') + "\tb\n"));
+}
+
+// A window catalogue must translate every caption to something visible, and
+// the language button to another text than "English".
+TEST(Catalogue, TranslatesTheWindowOnlyWithEveryCaption) {
+    std::map<std::string, std::string> texts{{std::string(kFormCaption), "Lumivar"}};
+    for (const ControlLayout& control : FormLayout())
+        if (!control.caption.empty())
+            texts[std::string(control.caption)] = "x";
+    for (const PresetFormat& format : PresetFormats()) {
+        texts[std::string(format.caption)] = "x";
+        for (const PresetItem& item : format.items)
+            texts[std::string(item.caption)] = "x";
+    }
+    const auto parsed = [](const std::map<std::string, std::string>& pairs) {
+        std::string data;
+        for (const auto& [german, translation] : pairs)
+            data += CatalogueLine(german, translation);
+        return Catalogue::Parse(data).value();
+    };
+    EXPECT_TRUE(TranslatesTheWindow(parsed(texts)));
+    const std::pair<std::string, std::string> broken[] = {
+        {"Neustart", " \t "},   // blank
+        {"English", "English"}, // the button would switch to English again
+        {"Bildwinkel", ""},     // empty
+    };
+    for (const auto& [german, translation] : broken) {
+        auto changed = texts;
+        changed[german] = translation;
+        EXPECT_FALSE(TranslatesTheWindow(parsed(changed))) << german;
+    }
+    auto missing = texts;
+    missing.erase("Neustart");
+    EXPECT_FALSE(TranslatesTheWindow(parsed(missing)));
 }
 
 } // namespace

@@ -2,11 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "languagemodule.h"
 
-#include "formlayout.h"
 #include "language.h"
 #include "languagechoice.h"
 #include "moduleresource.h"
-#include "presets.h"
 #include "text.h"
 
 #include <optional>
@@ -55,33 +53,6 @@ std::optional<Catalogue> CatalogueResource(std::string_view module, std::string_
         start = end + 1;
     }
     return Catalogue::Parse(*data);
-}
-
-// Every caption the window shows, from the window's description and the
-// preset menu, translated to a text that shows something. The language
-// button must not read "English" again: its caption is what a press
-// switches to, so the window could never come back to German.
-bool TranslatesTheWindow(const Catalogue& form) {
-    const auto translated = [&form](std::string_view caption) {
-        const std::string* text = form.Find(caption);
-        return text && text->find_first_not_of(" \t") != std::string::npos;
-    };
-    if (!translated(kFormCaption))
-        return false;
-    for (const ControlLayout& control : FormLayout()) {
-        if (!control.caption.empty() && !translated(control.caption))
-            return false;
-        if (control.name == "ButtonLanguage" && *form.Find(control.caption) == control.caption)
-            return false;
-    }
-    for (const PresetFormat& format : PresetFormats()) {
-        if (!translated(format.caption))
-            return false;
-        for (const PresetItem& item : format.items)
-            if (!translated(item.caption))
-                return false;
-    }
-    return true;
 }
 
 } // namespace
