@@ -5,22 +5,25 @@
 #include "formlayout.h"
 #include "presets.h"
 
-#include <array>
-
 namespace lumivar {
 namespace {
 
 // The characters that turn the direction of the text around them (U+061C,
-// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), in UTF-8: a caption
-// that holds one shows other text than it seems to.
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), found by their UTF-8
+// bytes: a caption that holds one shows other text than it seems to.
 bool HasDirectionControl(std::string_view text) {
-    constexpr std::array<std::string_view, 12> kControls{
-        "\xD8\x9C",     "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC",
-        "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9",
-    };
-    for (const std::string_view control : kControls)
-        if (text.find(control) != std::string_view::npos)
+    const auto byte = [text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned lead = byte(i);
+        const unsigned second = byte(i + 1);
+        const unsigned third = byte(i + 2);
+        if (lead == 0xD8 && second == 0x9C)
             return true;
+        if (lead == 0xE2 && second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE)))
+            return true;
+        if (lead == 0xE2 && second == 0x81 && third >= 0xA6 && third <= 0xA9)
+            return true;
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "languagechoice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 

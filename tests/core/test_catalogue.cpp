@@ -56,12 +56,13 @@ TEST(Catalogue, RejectsMalformedData) {
         "Ber\xF4\x90\x80\x80\tCalculate\n", // beyond U+10FFFF
         "A\tB\nA\tC\n",                     // one German text twice
         "A\tB\n\0\tC\n"s,                   // a NUL
-        "Berechnen\tCalc\xE2\x80\xAE"
-        "etaluc\n", // U+202E turns the rest around
-        "Berechnen\t\xE2\x81\xA6"
-        "Calculate\n", // U+2066, an isolate
-        "Berechnen\t\xE2\x80\x8F"
-        "Calculate\n", // U+200F, a direction mark
+        // Characters that turn the text's direction, by their bytes (no
+        // string in this source holds one).
+        "Berechnen\tCalc"s + std::string{char(0xE2), char(0x80), char(0xAE)} +
+            "etaluc\n", // U+202E turns the rest around
+        "Berechnen\t"s + std::string{char(0xE2), char(0x81), char(0xA6)} + "Calculate\n", // U+2066, an isolate
+        "Berechnen\t"s + std::string{char(0xE2), char(0x80), char(0x8F)} + "Calculate\n", // U+200F, a direction mark
+        "Berechnen\t"s + std::string{char(0xD8), char(0x9C)} + "Calculate\n",             // U+061C
     };
     for (const std::string& data : cases)
         EXPECT_FALSE(Catalogue::Parse(data)) << testing::PrintToString(data);

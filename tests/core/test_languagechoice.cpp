@@ -2,9 +2,13 @@
 // SPDX-License-Identifier: MIT
 #include "languagechoice.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumivar {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "switchtransaction.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "moduleresource.h"
 #include "text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace lumivar::win32 {

@@ -7,6 +7,7 @@
 #include "localeoverride.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cwchar>
 
 // Marks a text for Qt Linguist, which keeps the English translations of both
