@@ -11,16 +11,14 @@
     const VERSION = '@LUMIVAR_WEB_VERSION@';
     const PROGRAM_FILE = 'lumivar-core.wasm';
     // Where the language button keeps its choice, as the desktop keeps its
-    // override: "ENU" English, "DEU" German by choice; none, the browser's
-    // language decides.
+    // override (the core's codes); none, the browser's language decides.
     const STORE_KEY = 'lumivar.language';
-    // The language modules beside the page.
-    const MODULES = ['EN', 'ENU'];
     const PARTS = {form: 0, messages: 1, speech: 2};
     const LONG_PRESS_MS = 500;
 
     let core = null;
     let api = null;
+    let modules = []; // the codes of the language modules beside the page
     let english = false;
     const boxes = new Map();  // component name -> <input>
     const labels = new Map(); // component name -> <label>
@@ -84,6 +82,8 @@
             moduleCodes: module.cwrap('lv_module_codes', s, [s, s]),
             moduleFile: module.cwrap('lv_module_file', s, [s]),
             languageChoice: module.cwrap('lv_language_choice', s, [s, s, s]),
+            chosenLanguage: module.cwrap('lv_chosen_language', s, [s]),
+            englishModules: module.cwrap('lv_english_modules', s, []),
         };
     }
 
@@ -138,7 +138,7 @@
     async function chooseLanguage() {
         const codes = JSON.parse(api.moduleCodes(readStoredChoice(), browserLanguage()));
         for (const code of codes) {
-            if (!MODULES.includes(code))
+            if (!modules.includes(code))
                 continue;
             try {
                 const parts = await fetchModule(code);
@@ -160,7 +160,7 @@
     // what the German button stores.
     async function goodModules() {
         const good = [];
-        for (const code of MODULES) {
+        for (const code of modules) {
             try {
                 if (!brokenPart(await fetchModule(code)))
                     good.push(code);
@@ -178,9 +178,10 @@
         const caption = $('ButtonLanguage').textContent;
         if (!english) {
             try {
-                const broken = brokenPart(await fetchModule('ENU'));
+                const code = api.chosenLanguage(caption);
+                const broken = brokenPart(await fetchModule(code));
                 if (broken)
-                    throw api.moduleFile('ENU') + ': ' + broken;
+                    throw api.moduleFile(code) + ': ' + broken;
             } catch (detail) {
                 showError(api.tr(PARTS.form, 'Lumivar'), api.errorText(moduleError(String(detail))));
                 return;
@@ -704,6 +705,7 @@
             return;
         }
         api = bind(core);
+        modules = JSON.parse(api.englishModules());
         await chooseLanguage();
         api.start();
         document.documentElement.lang = english ? 'en' : 'de';

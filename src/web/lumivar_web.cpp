@@ -410,4 +410,22 @@ EMSCRIPTEN_KEEPALIVE const char* lv_language_choice(const char* caption, const c
     return Return(choice.value_or(""));
 }
 
+// The code the language button with this caption asks for.
+EMSCRIPTEN_KEEPALIVE const char* lv_chosen_language(const char* caption) {
+    return Return(std::string(ChosenLanguage(caption ? caption : "")));
+}
+
+// The codes of the English modules the page carries, as a JSON list: those
+// an English browser tries, which include the stored English choice.
+EMSCRIPTEN_KEEPALIVE const char* lv_english_modules() {
+    std::string out = "[";
+    for (const std::string& code : ModuleCodes("", ChosenLanguage("English"))) {
+        if (out.size() > 1)
+            out += ',';
+        AppendJsonString(out, code);
+    }
+    out += ']';
+    return Return(std::move(out));
+}
+
 } // extern "C"
