@@ -68,12 +68,12 @@
         <translation>The English language module is missing or damaged: %1</translation>
     </message>
     <message>
-        <source>die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1</source>
-        <translation>the new instance ended before its window with exit code %1</translation>
+        <source>die neue Instanz endete, bevor sie bereit war, mit dem Exit-Code %1</source>
+        <translation>the new instance ended before it was ready, with exit code %1</translation>
     </message>
     <message>
-        <source>die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet</source>
-        <translation>the new instance was ended by signal %1 before its window</translation>
+        <source>die neue Instanz wurde durch das Signal %1 beendet, bevor sie bereit war</source>
+        <translation>the new instance was ended by signal %1 before it was ready</translation>
     </message>
     <message>
         <source>die neue Instanz zeigte nach %1 Sekunden noch kein Fenster und wurde beendet</source>

@@ -32,12 +32,12 @@ std::string InstanceReason(const SwitchResult& result, const Translate& inLangua
     case Kind::NotStarted:
         return result.detail;
     case Kind::Exited:
-        return FillIn(
-            inLanguage(QT_TRANSLATE_NOOP("Lumivar", "die neue Instanz endete vor ihrem Fenster mit dem Exit-Code %1")),
-            {result.detail});
+        return FillIn(inLanguage(QT_TRANSLATE_NOOP(
+                          "Lumivar", "die neue Instanz endete, bevor sie bereit war, mit dem Exit-Code %1")),
+                      {result.detail});
     case Kind::Killed:
         return FillIn(inLanguage(QT_TRANSLATE_NOOP(
-                          "Lumivar", "die neue Instanz wurde vor ihrem Fenster durch das Signal %1 beendet")),
+                          "Lumivar", "die neue Instanz wurde durch das Signal %1 beendet, bevor sie bereit war")),
                       {result.detail});
     case Kind::TimedOut:
         return FillIn(

@@ -343,11 +343,11 @@ TEST(SwitchResultText, TheSentencesOfEveryOutcome) {
         {{Kind::NotStarted, "/opt/x", "nicht vorhanden"},
          "Das Programm konnte nicht neu gestartet werden: /opt/x: nicht vorhanden"},
         {{Kind::Exited, "/opt/x", "3"},
-         "Das Programm konnte nicht neu gestartet werden: /opt/x: die neue Instanz endete vor ihrem Fenster mit dem "
-         "Exit-Code 3"},
+         "Das Programm konnte nicht neu gestartet werden: /opt/x: die neue Instanz endete, bevor sie bereit war, "
+         "mit dem Exit-Code 3"},
         {{Kind::Killed, "/opt/x", "11 (SIGSEGV)"},
-         "Das Programm konnte nicht neu gestartet werden: /opt/x: die neue Instanz wurde vor ihrem Fenster durch das "
-         "Signal 11 (SIGSEGV) beendet"},
+         "Das Programm konnte nicht neu gestartet werden: /opt/x: die neue Instanz wurde durch das Signal 11 "
+         "(SIGSEGV) beendet, bevor sie bereit war"},
         {{Kind::TimedOut, "/opt/x", "30"},
          "Das Programm konnte nicht neu gestartet werden: /opt/x: die neue Instanz zeigte nach 30 Sekunden noch kein "
          "Fenster und wurde beendet"},
@@ -366,10 +366,11 @@ TEST(SwitchResultText, TheSentencesOfEveryOutcome) {
     // The failed put-back joins the failure as a sentence of its own.
     SwitchResult failed{Kind::Exited, "/opt/x", "1"};
     failed.putBack = StoreFailure{"/cfg/Borland", "von einem anderen Programm gesperrt"};
-    EXPECT_EQ(SwitchResultText(failed, German),
-              "Das Programm konnte nicht neu gestartet werden: /opt/x: die neue Instanz endete vor ihrem Fenster mit "
-              "dem Exit-Code 1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt beim nächsten Start: "
-              "/cfg/Borland: von einem anderen Programm gesperrt");
+    EXPECT_EQ(
+        SwitchResultText(failed, German),
+        "Das Programm konnte nicht neu gestartet werden: /opt/x: die neue Instanz endete, bevor sie bereit war, "
+        "mit dem Exit-Code 1. Die Spracheinstellung konnte nicht zurückgesetzt werden und gilt beim nächsten Start: "
+        "/cfg/Borland: von einem anderen Programm gesperrt");
 }
 
 TEST(SwitchResultText, EveryTextGoesThroughTheTranslator) {
