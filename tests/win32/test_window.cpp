@@ -99,7 +99,6 @@ protected:
 constexpr COLORREF Rgb(known::Rgb rgb) {
     return RGB(rgb.red, rgb.green, rgb.blue);
 }
-constexpr COLORREF kGreen = Rgb(known::kLight.computed);
 constexpr COLORREF kRed = Rgb(known::kLight.noSolution);
 
 TEST_F(Window, ControlsSitWhereDescribedAt96Dpi) {
