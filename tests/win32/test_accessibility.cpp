@@ -6,6 +6,7 @@
 // the all-results keys as the message loop passes them on. In German and
 // English. (Another process asks the same in window_e2e's MSAA test.)
 #include "accessibility.h"
+#include "heldclipboard.h"
 #include "language/languagemodule.h"
 #include "lumivarwindow.h"
 
@@ -13,7 +14,6 @@
 #include <memory>
 #include <oleacc.h>
 #include <string>
-#include <thread>
 #include <vector>
 #include <windows.h>
 
@@ -287,21 +287,10 @@ TEST_P(Accessible, ResultsFromTheKeyboard) {
 // nothing claims it was done.
 TEST_P(Accessible, CopyRefusedByTheClipboardIsShown) {
     TypicalEvent();
-    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread holder([&] {
-        const bool held = OpenClipboard(nullptr);
-        SetEvent(opened);
-        WaitForSingleObject(release, INFINITE);
-        if (held)
-            CloseClipboard();
-    });
-    WaitForSingleObject(opened, INFINITE);
-    EXPECT_TRUE(PressWithCtrlShift(control("EditDistanz"), 'C'));
-    SetEvent(release);
-    holder.join();
-    CloseHandle(opened);
-    CloseHandle(release);
+    {
+        const HeldClipboard held;
+        EXPECT_TRUE(PressWithCtrlShift(control("EditDistanz"), 'C'));
+    }
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0], Say(L"Die Ergebnisse konnten nicht in die Zwischenablage kopiert werden.",
                               L"The results could not be copied to the clipboard."));

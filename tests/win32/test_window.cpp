@@ -5,6 +5,7 @@
 // program would send (WM_GETTEXT, WM_CTLCOLOREDIT, WM_GETFONT), the preset
 // menu, the error box, copying, and the choice of the language module.
 #include "formlayout.h"
+#include "heldclipboard.h"
 #include "language/languagemodule.h"
 #include "language/languageswitch.h"
 #include "language/localeoverride.h"
@@ -24,7 +25,6 @@
 #include <psapi.h>
 #include <sddl.h>
 #include <string>
-#include <thread>
 #include <vector>
 #include <windows.h>
 
@@ -406,29 +406,18 @@ TEST_F(Window, CopyRefusedByTheClipboardIsShown) {
     Type("EditBildGroesse", L"36");
     HWND angle = box("EditBildwinkel");
     SendMessageW(angle, EM_SETSEL, 0, -1);
-    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread holder([&] {
-        const bool held = OpenClipboard(nullptr);
-        SetEvent(opened);
-        WaitForSingleObject(release, INFINITE);
-        if (held)
-            CloseClipboard();
-    });
-    WaitForSingleObject(opened, INFINITE);
-    BYTE keys[256] = {};
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    HWND focal = box("EditBrennweite");
-    SetFocus(focal);
-    SendMessageW(focal, EM_SETSEL, 0, 0);
-    SendMessageW(focal, WM_KEYDOWN, 'C', 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-    SetEvent(release);
-    holder.join();
-    CloseHandle(opened);
-    CloseHandle(release);
+    {
+        const HeldClipboard held;
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        HWND focal = box("EditBrennweite");
+        SetFocus(focal);
+        SendMessageW(focal, EM_SETSEL, 0, 0);
+        SendMessageW(focal, WM_KEYDOWN, 'C', 0);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    }
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0], L"Lumivar: Das Ergebnis konnte nicht in die Zwischenablage kopiert werden.");
 }
