@@ -157,9 +157,10 @@ std::string LanguageSwitch::StartInstance() {
     } else {
         DWORD code = GetLastError();
         // Past MAX_PATH a system that cannot start a program file says it is
-        // not there, though it is: the path is too long.
-        if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) && programFile.size() >= MAX_PATH &&
-            GetFileAttributesW(application.c_str()) != INVALID_FILE_ATTRIBUTES)
+        // not there, or that its name is invalid (Wine 10), though it is
+        // there: the path is too long.
+        if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) &&
+            programFile.size() >= MAX_PATH && GetFileAttributesW(application.c_str()) != INVALID_FILE_ATTRIBUTES)
             code = ERROR_FILENAME_EXCED_RANGE;
         error = Narrow(SystemReason(code));
         Close(ready_);
