@@ -5,9 +5,9 @@
 #
 #   bash scripts/test.sh        the quick run: the CMake preset tests (build/) and its suite,
 #                               then the preset windows (build-windows/): the Windows program
-#                               cross-built with MinGW-w64 and its suite under Wine, and
-#                               where CMakePresets.json has the preset web, the browser build
-#                               (build-web/) and its tests
+#                               cross-built with MinGW-w64 and its suite under Wine, then the
+#                               preset web: the page built with Emscripten (build-web/) and
+#                               its tests under node and headless Chromium
 #   bash scripts/test.sh --ci   what CI runs: the quick run with warnings as errors, then
 #                               - every C++ file as .clang-format says (scripts/check-format.sh);
 #                               - the Windows MSI and zip (scripts/package-windows.sh, out/windows/);
@@ -24,8 +24,7 @@
 #                                 databases (scripts/clang-tidy.sh), any finding fails;
 #                               - each libFuzzer target for a bounded time from its committed
 #                                 seed corpus (preset fuzz, build-fuzz/, clang), any finding fails;
-#                               - the browser's page (scripts/package-web.sh, out/web/), where
-#                                 the preset web exists;
+#                               - the browser's page (scripts/package-web.sh, out/web/);
 #                               - the README's quick start on fresh Debian 12 and 13 roots
 #                                 (scripts/check-fresh.sh, the committed tree).
 #
@@ -111,13 +110,6 @@ trap report EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Whether the browser build exists: CMakePresets.json has the configure preset web.
-have_web=false
-python3 -c '
-import json, sys
-sys.exit(0 if any(p["name"] == "web" for p in json.load(open("CMakePresets.json"))["configurePresets"]) else 1)' &&
-    have_web=true
-
 web_lane() {
     phase_ "web build" bash scripts/build.sh web
     phase_ "web tests" bash scripts/lib/steps.sh ctest web
@@ -135,8 +127,8 @@ if ! $ci; then
     # --- Windows: the program cross-built, its suite under Wine ----------------------
     phase_ "windows build" bash scripts/build.sh windows
     phase_ "windows tests" bash scripts/lib/steps.sh ctest windows
-    # --- The browser build and its tests, where the preset exists -------------------
-    if $have_web; then web_lane; fi
+    # --- The browser: the page built with Emscripten, its tests under node and Chromium
+    web_lane
     exit 0
 fi
 
@@ -216,6 +208,6 @@ lane_slot && lane windows windows_lane
 lane_slot && lane clang clang_lane
 lane_slot && lane asan asan_lane
 lane_slot && lane fuzz fuzz_lane
-if $have_web; then lane_slot && lane web web_lane; fi
+lane_slot && lane web web_lane
 lanes_wait
 echo "test.sh: CI run complete"
