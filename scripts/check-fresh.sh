@@ -96,10 +96,18 @@ tree=$work/tree.tar
 git archive --format=tar --prefix=lumivar/ HEAD >"$tree"
 echo "check-fresh.sh: the tree at $(git rev-parse --short HEAD), Debian $number from $roots_mirror"
 
-# A fresh root from the base with the committed tree in /root/lumivar.
+# A fresh root from the base with the committed tree in /root/lumivar. The
+# certificates this machine trusts go along (/root/host-ca.crt, named by
+# NODE_EXTRA_CA_CERTS below): a network whose HTTPS passes a gateway of its
+# own, as this machine's may, is the machine's setting, not the project's, and
+# npm (the page's test tool) must reach its registry from the root as from here.
+host_ca=/etc/ssl/certs/ca-certificates.crt
 new_root() {
     roots_new "$root" "$base" "$archives"
     tar -C "$root/root" -xf "$tree"
+    if [[ -f $host_ca ]]; then
+        cp "$host_ca" "$root/root/host-ca.crt"
+    fi
 }
 # A command as a user types it: in the tree, as root, with a login's environment
 # (and VAR=VALUE arguments), for an hour at most. The builds treat warnings as
@@ -110,9 +118,14 @@ new_root() {
 in_root() {
     timeout --kill-after=30 3600 chroot "$root" /usr/bin/env -i \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
-        LUMIVAR_WERROR="${LUMIVAR_WERROR:-1}" CI="${CI:-}" LUMIVAR_SEED="${LUMIVAR_SEED:-}" "$@" \
+        LUMIVAR_WERROR="${LUMIVAR_WERROR:-1}" CI="${CI:-}" LUMIVAR_SEED="${LUMIVAR_SEED:-}" \
+        ${host_ca_env:+"$host_ca_env"} "$@" \
         /bin/bash -c 'cd /root/lumivar && eval "$0"' "$command"
 }
+
+host_ca_env=
+[[ -f $host_ca ]] && host_ca_env=NODE_EXTRA_CA_CERTS=/root/host-ca.crt
+export host_ca_env
 
 # --- The first command: the window, on an X server of this machine -----------------
 command=${commands[0]}
