@@ -229,17 +229,19 @@ class Session:
             return None
 
     # -- the X server ----------------------------------------------------------
-    def xvfb(self, screen=SCREEN, tcp=False):
+    def xvfb(self, screen=SCREEN, tcp=False, autorepeat=True):
         """Starts a private Xvfb and points DISPLAY at it (here and for the programs).
 
         Xvfb picks a free display number itself (-displayfd): no race with other
         servers. -noreset: by default it resets when its last client leaves,
         and a program connecting during the reset is refused. tcp: it also
         listens on TCP without access control, for programs in a chroot of
-        this machine (127.0.0.1:NUMBER)."""
+        this machine (127.0.0.1:NUMBER). autorepeat False: a key held down
+        does not repeat."""
         listen = ["-listen", "tcp", "-ac"] if tcp else ["-nolisten", "tcp"]
+        repeat = [] if autorepeat else ["-r"]
         number = self._announced(lambda fd: ["Xvfb", "-displayfd", fd, "-noreset", *listen,
-                                             "-screen", "0", screen], "Xvfb")
+                                             *repeat, "-screen", "0", screen], "Xvfb")
         if not number.isdigit():
             fail(f"Xvfb announced no display number but {number!r}")
         display = ":" + number

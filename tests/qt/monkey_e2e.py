@@ -12,8 +12,10 @@ window of the process captioned Lumivar/lumivar) with Return, Escape or
 Space. The language button is never clicked, and Space is never pressed in
 the window (on the focused language button it would restart the program).
 Every 50 actions and at the end: the process still runs and its window is
-mapped at 530 x 239. At the end no error box or menu is left, and closing
-the window as a window manager does ends the process with exit code 0.
+mapped at 530 x 239. At the end the program comes to rest (no CPU time and
+no window but its own for 1.5 s, the boxes still answered meanwhile), no
+error box or menu is left, and closing the window as a window manager does
+ends the process with exit code 0. The X server does not repeat held keys.
 
 Seeded: the seed is printed and LUMIVAR_MONKEY_SEED (or LUMIVAR_SEED) repeats
 the actions; unset, the seed is a fixed one, LUMIVAR_SEED=random asks for a
@@ -34,6 +36,7 @@ import lumivar_e2e as e2e  # noqa: E402
 import knowledge  # noqa: E402
 
 CAP_SECONDS = 25
+QUIET_S = 1.5  # idle and showing only its window this long: the program is at rest
 FIXED_SEED = 20270104  # the seed of every run unless LUMIVAR_SEED or LUMIVAR_MONKEY_SEED says
 
 # Where things are in the window (its fixed layout): left, top, width, height.
@@ -86,13 +89,58 @@ class Monkey:
                 if w != self.main and "_NET_WM_WINDOW_TYPE_DIALOG"
                 in self.s.x("xprop", "-id", str(w), "_NET_WM_WINDOW_TYPE")]
 
+    def others(self):
+        """The program's windows on screen other than its main window (error
+        boxes, menus)."""
+        s = self.s
+        return [w for w in s.find_windows(pid=self.proc.pid)
+                if w != self.main and s.x("xprop", "-id", str(w), "_NET_WM_PID").split()[-1:]
+                == [str(self.proc.pid)]]
+
+    def describe(self, window):
+        """A window's id, type and name, for a failure message."""
+        kind = self.s.x("xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE").rpartition("_TYPE_")[2]
+        name = self.s.x("xdotool", "getwindowname", str(window)).strip()
+        return f"{window} ({kind.strip() or 'no type'}, {name!r})"
+
+    def cpu_ticks(self):
+        """The CPU time the program has used, in clock ticks (0 once it is gone)."""
+        try:
+            with open(f"/proc/{self.proc.pid}/stat", encoding="ascii") as stat:
+                fields = stat.read().rpartition(")")[2].split()
+        except OSError:
+            return 0
+        return int(fields[11]) + int(fields[12])  # utime, stime
+
+    def settled(self):
+        """True once the program has used no CPU time and shown no window but
+        its main one for QUIET_S seconds in a row; False if that does not
+        happen within twice the e2e wait."""
+        end = time.monotonic() + 2 * e2e.WAIT_S
+        quiet_since, ticks = time.monotonic(), self.cpu_ticks()
+        while time.monotonic() < end:
+            time.sleep(0.1)
+            now, seen = self.cpu_ticks(), self.others()
+            if seen or now != ticks:
+                quiet_since, ticks = time.monotonic(), now
+            elif time.monotonic() - quiet_since >= QUIET_S:
+                return True
+        return False
+
     def answer_boxes(self):
         """Answers every error box that shows, each try with the next of three keys."""
         while not self.stop_answering.is_set() and self.s.running(self.proc):
             for box in self.boxes():
                 if box not in self.boxes_seen:
                     self.boxes_seen.append(box)
-                self.xdo("key", "--window", str(box), ANSWERS[self.answers % 3])
+                key = ANSWERS[self.answers % 3]
+                self.xdo("key", "--window", str(box), key)
+                # xdotool presses through XTEST when the box has the focus;
+                # when the press closes the box, it sends the release to the
+                # box's window, gone by then, and the key stays down in the
+                # server. Its release through XTEST (nothing if it is up)
+                # lets go of it.
+                self.xdo("keyup", key)
                 self.answers += 1
             time.sleep(0.05)
 
@@ -226,18 +274,21 @@ class Monkey:
         self.log.append("end of actions")
 
         # Whatever menu is still open closes with Escape; the thread answers
-        # the boxes still on screen.
+        # the boxes still on screen. On a busy machine the program may still
+        # be working through the last keys and show a box only now, so the
+        # thread answers on until the program has been idle with nothing
+        # but its window shown for a while.
         self.xdo("key", "Escape", "Escape")
-        if not e2e.wait_until(lambda: not self.boxes()):
-            self.fail("an error box is still open")
+        settled = self.settled()
         self.stop_answering.set()
         self.answerer.join(timeout=e2e.WAIT_S)
         self.check_window()
-        others = [w for w in s.find_windows(pid=self.proc.pid)
-                  if w != self.main and s.x("xprop", "-id", str(w), "_NET_WM_PID").split()[-1:]
-                  == [str(self.proc.pid)]]
+        others = self.others()
         if others:
-            self.fail(f"windows of the program still shown: {others}")
+            self.fail("windows of the program still shown: "
+                      + ", ".join(self.describe(w) for w in others))
+        if not settled:
+            self.fail("the program did not come to rest (it kept using the CPU)")
 
         # Closing the window ends the process with exit code 0.
         s.close_window(self.main)
@@ -257,7 +308,9 @@ def test(s):
     for tool in ("xdotool", "xwininfo", "xprop"):
         if not shutil.which(tool):
             e2e.fail(f"{tool} is missing (seed {seed})")
-    s.xvfb()
+    # A key left down must not repeat into the window: Space on the language
+    # button would restart the program.
+    s.xvfb(autorepeat=False)
     actions = int(sys.argv[2]) if len(sys.argv) > 2 else 250
     return Monkey(s, sys.argv[1], seed).run(actions)
 
