@@ -72,8 +72,10 @@ fi
 cores=$(nproc)
 
 # Each phase's limit in seconds, well below the 90 minutes CI gives a whole
-# run: on two cores with the lanes side by side a phase takes up to about half
-# its limit. A fresh root without its packages in the cache downloads them all.
+# run: on two cores with the lanes side by side (and a second run beside them
+# on two other cores) a phase took at most about 60 % of its limit, a fresh
+# root 1 865 s, clang-tidy 699 s. A fresh root without its packages in the
+# cache downloads them all.
 declare -A PHASE_LIMITS=(
     [packages]=900
     [build]=1200 [tests]=1200
@@ -82,9 +84,9 @@ declare -A PHASE_LIMITS=(
     [format]=300
     [package]=1200 ["clean-root install"]=900
     ["sanitizer build"]=1500 ["sanitizer tests"]=1200
-    ["clang build"]=1200 ["clang tests"]=1200 [clang-tidy]=900
+    ["clang build"]=1200 ["clang tests"]=1200 [clang-tidy]=1500
     ["fuzz build"]=600 [fuzzing]=600
-    ["fresh Debian 12"]=2700 ["fresh Debian 13"]=2700
+    ["fresh Debian 12"]=3300 ["fresh Debian 13"]=3300
 )
 # phase_ NAME COMMAND...: the phase NAME with its limit.
 phase_() {
