@@ -282,10 +282,11 @@ class Session:
 
     def x(self, *args, check=False):
         """Runs an X tool (xdotool, xwininfo, xprop, import) against the display;
-        its standard output, or "" when it failed."""
+        its standard output, or "" when it failed or still ran after WAIT_S
+        (a busy machine may hold up a screenshot or a long text for seconds)."""
         args = [str(arg) for arg in args]
         try:
-            done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10)
+            done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=WAIT_S)
         except subprocess.TimeoutExpired:
             done = None
         if check and (done is None or done.returncode != 0):
