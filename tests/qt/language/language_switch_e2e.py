@@ -185,8 +185,11 @@ class LanguageRun:
 
     def settled_pixels(self, window, *options):
         """The window's pixels once they have settled (two shots alike), with
-        the pointer away from it."""
+        the pointer away from it, after its program has come round to what
+        was sent to it (a busy one may not even have begun to draw it)."""
         self.xdo("mousemove", *AWAY)
+        if not e2e.round_trip(window):
+            e2e.fail(f"the program of window {window} did not come round within {e2e.WAIT_S} s")
         previous = None
 
         def settled():
