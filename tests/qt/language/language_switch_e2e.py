@@ -304,7 +304,7 @@ class LanguageRun:
         box = boxes[0]
         if self.pid_of(box) != pid:
             e2e.fail(f"the box of {shot} is not from {pid}")
-        time.sleep(0.5)
+        self.settled_pixels(box)  # drawn, for the shot
         self.s.x("import", "-window", box, shot)
         if subprocess.run(["xdotool", "windowactivate", "--sync", str(box), "key", "Return"],
                           env=self.s.env, capture_output=True, timeout=e2e.WAIT_S).returncode:
@@ -503,7 +503,7 @@ def faults(run, s):
                                        if w != window and run.pid_of(w) == pid), None))
     if box is None:
         e2e.fail("module gone meanwhile: no error box from the old instance")
-    time.sleep(0.5)
+    run.settled_pixels(box)  # drawn, for the shot
     run.s.x("import", "-window", box, shot("new-instance-german"))
     if subprocess.run(["xdotool", "windowactivate", "--sync", str(box), "key", "Return"],
                       env=run.s.env, capture_output=True, timeout=e2e.WAIT_S).returncode:
