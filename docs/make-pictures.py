@@ -417,6 +417,21 @@ class Window:
         x11.XSetInputFocus(display, 0, 0, 0)  # None, RevertToNone, CurrentTime
         x11.XSync(display, 0)
         x11.XCloseDisplay(display)
+        # Until the program has taken it: a busy one still draws its cursor
+        # and the focus frame, and two pictures alike would keep them.
+        if not wait_until(self._unfocused):
+            fail(f"the window still has the focus {WAIT} s after it was taken away {self._ended()}")
+
+    def _unfocused(self):
+        """Whether the window is shown, not active, and no box has the focus
+        (a reply that failed tells nothing, an empty set of states)."""
+        state = self.atspi.StateType
+        window = self.app.get_child_at_index(0)
+        states = window.get_state_set() if window is not None else None
+        return (states is not None and states.contains(state.SHOWING)
+                and not states.contains(state.ACTIVE)
+                and not any(box.get_state_set().contains(state.FOCUSED)
+                            for box in self.boxes.values()))
 
     def close(self):
         self.session.close_window(self.id)

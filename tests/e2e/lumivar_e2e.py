@@ -42,6 +42,9 @@ made anew (15-20 s); every Wine process of it ends with the session.
 
 Benchmarks use ensure_display(), Display (MapNotify on the root window) and
 close_window(); the ctypes handles x11 and xtst are shared with them.
+round_trip(window) waits until the program of a window has come round to
+the input sent to it so far (it answers a _NET_WM_PING), before a test
+looks at what it drew.
 
 From a shell: `lumivar_e2e.py COMMAND...` runs COMMAND on a private Xvfb with
 the clean environment and ends all on every way out (xvfb-run's job, without
@@ -282,10 +285,11 @@ class Session:
 
     def x(self, *args, check=False):
         """Runs an X tool (xdotool, xwininfo, xprop, import) against the display;
-        its standard output, or "" when it failed."""
+        its standard output, or "" when it failed or still ran after WAIT_S
+        (a busy machine may hold up a screenshot or a long text for seconds)."""
         args = [str(arg) for arg in args]
         try:
-            done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=10)
+            done = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=WAIT_S)
         except subprocess.TimeoutExpired:
             done = None
         if check and (done is None or done.returncode != 0):
@@ -448,6 +452,7 @@ x11.XCloseDisplay.argtypes = [c_void_p]
 
 MAP_NOTIFY = 19
 CLIENT_MESSAGE = 33
+STRUCTURE_NOTIFY_MASK = 1 << 17
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 
 
@@ -490,6 +495,40 @@ def close_window(window):
     x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     x11.XFlush(display)
     x11.XCloseDisplay(display)
+
+
+def round_trip(window, timeout=WAIT_S):
+    """Whether the program of window has come round to a _NET_WM_PING sent
+    to it now, within timeout s: it has then read the input the X server
+    gave it before (a program that is slow to come round has not). The
+    answer comes to the root window, as to a window manager."""
+    display = Display()
+    try:
+        # Qt answers with StructureNotify, others with SubstructureNotify.
+        x11.XSelectInput(display.dpy, display.root, STRUCTURE_NOTIFY_MASK | SUBSTRUCTURE_NOTIFY_MASK)
+        protocols = x11.XInternAtom(display.dpy, b"WM_PROTOCOLS", 0)
+        ping = x11.XInternAtom(display.dpy, b"_NET_WM_PING", 0)
+        stamp = random.randrange(1, 1 << 31)  # tells our answer from any other
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = ping
+        event.xclient.data[1] = stamp
+        event.xclient.data[2] = window
+        x11.XSendEvent(display.dpy, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(display.dpy)
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = display.next_event(deadline)
+            if answer is None:
+                return False
+            if (answer.type == CLIENT_MESSAGE and answer.xclient.data[0] == ping
+                    and answer.xclient.data[1] == stamp):
+                return True
+    finally:
+        x11.XCloseDisplay(display.dpy)
 
 
 def ensure_display():

@@ -129,7 +129,7 @@ def paste_a_result(s, boxes, source, target):
     time.sleep(0.3)
     s.x("xdotool", "mousemove", into.x + into.width // 2, into.y + into.height // 2,
         "click", "2", check=True)
-    e2e.wait_until(lambda: text_of(boxes[target]) == expected, timeout=30, interval=0.1)
+    e2e.wait_until(lambda: text_of(boxes[target]) == expected, interval=0.1)
     pasted = text_of(boxes[target])
     print(f"selected {source!r} with the mouse, middle click into {target!r}: {pasted!r}")
     s.check(pasted == expected, f"the middle click pasted {pasted!r}, expected {expected!r}")

@@ -14,7 +14,6 @@ The selections are read with xclip.
 import os
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -43,6 +42,18 @@ def double_click(s, window, box, x):
         "click", "--repeat", "2", "--delay", "80", "1", check=True)
 
 
+def double_click_selects(s, window, box, x, expected):
+    """Double clicks on the box until the primary selection holds expected;
+    its text then, or after a minute. A double click is tried again: the
+    program may not show the text yet, and on a busy machine xdotool may
+    come to its second click too late for a double click."""
+    def clicked():
+        double_click(s, window, box, x)
+        return e2e.wait_until(lambda: selection(s, "primary") == expected, timeout=1, interval=0.1)
+    e2e.wait_until(clicked, interval=0)
+    return selection(s, "primary")
+
+
 def test(s):
     program = sys.argv[1]
     s.xvfb()
@@ -59,13 +70,8 @@ def test(s):
         s.x("xdotool", *args, check=True)
 
     # Qt's word ends at the point: on "883" it would select only that. The
-    # results show once the events have gone round: click until then.
-    def clicked_result():
-        double_click(s, window, "EditHyperfokaleDistanz", 30)
-        time.sleep(0.3)
-        return selection(s, "primary") == SHOWS["EditHyperfokaleDistanz"]
-    e2e.wait_until(clicked_result)
-    got = selection(s, "primary")
+    # results show once the events have gone round.
+    got = double_click_selects(s, window, "EditHyperfokaleDistanz", 30, SHOWS["EditHyperfokaleDistanz"])
     s.check(got == SHOWS["EditHyperfokaleDistanz"],
             f"double click on the hyperfocal distance's decimals selected {got!r}")
 
@@ -75,8 +81,8 @@ def test(s):
     got = selection_becomes(s, "clipboard", SHOWS["EditHyperfokaleDistanz"])
     s.check(got == SHOWS["EditHyperfokaleDistanz"], f"Ctrl+C after selecting the result copied {got!r}")
 
-    double_click(s, window, "EditBildGroesse", 25)  # on the decimals of the typed 43.27
-    got = selection_becomes(s, "primary", TYPED["EditBildGroesse"])
+    # On the decimals of the typed 43.27.
+    got = double_click_selects(s, window, "EditBildGroesse", 25, TYPED["EditBildGroesse"])
     s.check(got == TYPED["EditBildGroesse"], f"double click on the typed image size's decimals selected {got!r}")
 
 

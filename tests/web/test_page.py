@@ -13,7 +13,6 @@ import argparse
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -202,16 +201,21 @@ def replay(b, action):
 
 
 def dismiss_errors(b):
-    """The error boxes an action raised, each dismissed with Enter: their texts."""
+    """The error boxes an action raised, each dismissed with Enter: their texts.
+    The page shows the next box from the box's close event, which comes after
+    the Enter as a task of its own: a listener added after the page's own
+    tells when the page has handled it."""
     texts = []
     while True:
-        time.sleep(0.1)  # a second box follows the first at once
         shown = b.error()
         if not shown:
             return texts
         texts.append(shown[1])
+        b.js("window.lumivarTestClosed = false;"
+             "document.getElementById('ErrorBox').addEventListener("
+             "'close', () => { window.lumivarTestClosed = true; }, {once: true});")
         b.keys(Keys.ENTER)
-        b.wait(lambda b: b.error() != shown, "Enter to dismiss the error box")
+        b.wait(lambda b: b.js("return window.lumivarTestClosed"), "Enter to dismiss the error box")
 
 
 def test_goldens(args):

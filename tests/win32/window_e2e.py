@@ -148,14 +148,15 @@ def test(s, args):
     type_into(s, window, "EditBlende", "8")
     click(s, window, "EditBildGroesse")
     s.x("xdotool", "key", "shift+F10", check=True)
-    e2e.wait_until(lambda: any(w["class"] == "#32768" for w in windows.read("")) or None, 10)
+    if not e2e.wait_until(lambda: any(w["class"] == "#32768" for w in windows.read("")), e2e.WAIT_S):
+        e2e.fail(f"Shift+F10 in the image size box opened no menu; windows: {windows.read('')}")
     s.x("xdotool", "key", "k", check=True)
     s.x("xdotool", "key", "d", check=True)
     type_into(s, window, "EditDistanz", "5")
     expected = {"EditBildGroesse": "43.27", "EditVergrFaktor": "97.99", "EditBildwinkel": "46.80",
                 "EditHyperfokaleDistanz": "10.883", "EditMinDistanz": "3.437", "EditMaxDistanz": "9.171"}
     got = e2e.wait_until(lambda: (t := texts(windows.main())) and
-                         all(t[k] == v for k, v in expected.items()) and t, 30)
+                         all(t[k] == v for k, v in expected.items()) and t, e2e.WAIT_S)
     s.check(bool(got), f"worked chain: {texts(windows.main())}")
 
     # Megabytes from another program.

@@ -35,6 +35,7 @@ detached new instances become its children and their exit codes are seen.
 """
 import fcntl
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -71,6 +72,7 @@ class LanguageRun:
         self.store = os.path.join(self.config, "Borland", "Locales")
         self.exits = s.path("exits")
         self.reaper_proc = None
+        self.ready = None  # the pipe on which the instance started last says it is ready
         self.pids = []  # every instance seen, ended for sure at the end
         self.value_line = self.line("ENU")
         for var in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
@@ -83,11 +85,33 @@ class LanguageRun:
     # -- processes -------------------------------------------------------------
     def start(self, prefix=(), exe=None, env=None):
         """Starts the program below a fresh reaper (after prefix, a command
-        that execs what follows it)."""
+        that execs what follows it). It reports its first paint on a pipe, as
+        an instance started by the switch does; new_window() waits for that."""
         with open(self.exits, "wb"):
             pass
-        self.reaper_proc = self.s.start([*prefix, self.reaper, self.exits, exe or self.exe],
-                                        env=env)
+        self.close_ready()
+        self.ready, ready_write = os.pipe()
+        try:
+            self.reaper_proc = self.s.start(
+                [*prefix, self.reaper, self.exits, exe or self.exe],
+                env=dict(env or {}, LUMIVAR_READY_FD=str(ready_write)), pass_fds=(ready_write,))
+        finally:
+            os.close(ready_write)
+
+    def close_ready(self):
+        if self.ready is not None:
+            os.close(self.ready)
+            self.ready = None
+
+    def wait_ready(self):
+        """Once the instance the test started has painted its window and
+        takes input (its ready word), or it failed to."""
+        readable, _, _ = select.select([self.ready], [], [], e2e.WAIT_S)
+        word = os.read(self.ready, 64) if readable else b""
+        self.close_ready()
+        if not word.startswith(b"ready"):
+            e2e.fail("the program did not report its first paint"
+                     + (f" within {e2e.WAIT_S} s" if not readable else f": {word!r}"))
 
     def stop(self, pid):
         """Ends the program, and with it its reaper."""
@@ -135,7 +159,8 @@ class LanguageRun:
     def new_window(self, old=None):
         """The one visible Lumivar window once it belongs to a process other
         than old (X may give the new window the id the old one had), and its
-        process id."""
+        process id; without old, once the instance started last has painted
+        it."""
         def found():
             ids = self.windows()
             if len(ids) == 1:
@@ -148,34 +173,55 @@ class LanguageRun:
             e2e.fail(f"no new Lumivar window (old process: {old or 'none'}; "
                      f"visible: {self.windows()})")
         self.pids.append(got[1])
+        if old is None and self.ready is not None:
+            self.wait_ready()
         return got
+
+    def shot(self, window, *options):
+        """The window's pixels now (import's options), or None."""
+        shot = subprocess.run(["import", "-window", str(window), *options, "rgb:-"],
+                              env=self.s.env, capture_output=True, timeout=e2e.WAIT_S)
+        return shot.stdout if shot.returncode == 0 else None
 
     def settled_pixels(self, window, *options):
         """The window's pixels once they have settled (two shots alike), with
-        the pointer away from it."""
+        the pointer away from it, after its program has come round to what
+        was sent to it (a busy one may not even have begun to draw it)."""
         self.xdo("mousemove", *AWAY)
+        if not e2e.round_trip(window):
+            e2e.fail(f"the program of window {window} did not come round within {e2e.WAIT_S} s")
         previous = None
 
         def settled():
             nonlocal previous
             time.sleep(0.1)
-            shot = subprocess.run(["import", "-window", str(window), *options, "rgb:-"],
-                                  env=self.s.env, capture_output=True, timeout=e2e.WAIT_S)
-            if shot.returncode != 0:
-                return None
-            done = shot.stdout if shot.stdout == previous else None
-            previous = shot.stdout
+            shot = self.shot(window, *options)
+            done = shot if shot is not None and shot == previous else None
+            previous = shot
             return done
         pixels = e2e.wait_until(settled, interval=0)
         if pixels is None:
             e2e.fail(f"the window {window} did not settle")
         return pixels
 
+    def shows(self, window, expected, *options):
+        """Whether the window's pixels become expected, with the pointer away
+        from it: a busy program may still be painting what came before."""
+        self.xdo("mousemove", *AWAY)
+        return bool(e2e.wait_until(lambda: self.shot(window, *options) == expected, interval=0.1))
+
     def button_pixels(self, window):
         return self.settled_pixels(window, *BUTTON_AREA)
 
+    def button_shows(self, window, expected):
+        return self.shows(window, expected, *BUTTON_AREA)
+
     def click_button(self, window):
-        self.xdo("mousemove", "--window", window, *map(str, BUTTON), "click", "1")
+        """Clicks the language button, then takes the pointer away: a new
+        window comes up without the pointer on its button (no hover that its
+        program would have to take back before it is looked at)."""
+        self.xdo("mousemove", "--window", window, *map(str, BUTTON), "click", "1",
+                 "mousemove", *AWAY)
 
     def type_value(self, window):
         """A value in a box."""
@@ -185,7 +231,7 @@ class LanguageRun:
         """A fresh run's first window, its button as expected."""
         self.start()
         window, pid = self.new_window()
-        if self.button_pixels(window) != expected:
+        if not self.button_shows(window, expected):
             e2e.fail(f"{label}: the first window's language is not as expected")
         return window, pid
 
@@ -237,7 +283,7 @@ class LanguageRun:
             e2e.fail(f"{label}: {code} not stored")
         if not self.runs_exe(new):
             e2e.fail(f"{label}: the new instance is not {self.exe!r}")
-        if self.button_pixels(window) != expected:
+        if not self.button_shows(window, expected):
             e2e.fail(f"{label}: the new window is not as expected")
         return window, new
 
@@ -258,7 +304,7 @@ class LanguageRun:
         box = boxes[0]
         if self.pid_of(box) != pid:
             e2e.fail(f"the box of {shot} is not from {pid}")
-        time.sleep(0.5)
+        self.settled_pixels(box)  # drawn, for the shot
         self.s.x("import", "-window", box, shot)
         if subprocess.run(["xdotool", "windowactivate", "--sync", str(box), "key", "Return"],
                           env=self.s.env, capture_output=True, timeout=e2e.WAIT_S).returncode:
@@ -272,7 +318,7 @@ class LanguageRun:
             e2e.fail(f"the program ended after the box of {shot}")
         if len(self.exit_lines()) != 1:
             e2e.fail(f"an instance started or ended for {shot}: {self.exit_lines()}")
-        if self.settled_pixels(window) != before:
+        if not self.shows(window, before):
             e2e.fail(f"the window changed after the box of {shot}")
 
 
@@ -457,7 +503,7 @@ def faults(run, s):
                                        if w != window and run.pid_of(w) == pid), None))
     if box is None:
         e2e.fail("module gone meanwhile: no error box from the old instance")
-    time.sleep(0.5)
+    run.settled_pixels(box)  # drawn, for the shot
     run.s.x("import", "-window", box, shot("new-instance-german"))
     if subprocess.run(["xdotool", "windowactivate", "--sync", str(box), "key", "Return"],
                       env=run.s.env, capture_output=True, timeout=e2e.WAIT_S).returncode:
