@@ -368,6 +368,11 @@ may have none). So they are override-redirect X windows, framed by Wine
             env["DISPLAY"] = self.env["DISPLAY"]
         return env
 
+    def wine_wait(self, env):
+        """Waits until the wineserver of env's prefix has ended (it ends a
+        few seconds after its last program, having saved the registry)."""
+        _run([_wineserver(), "-w"], dict(self.env, **env))
+
     def wine_reg(self, env, *args):
         """Runs `wine reg ARGS...` in the prefix of env (from wine()); its exit
         code and standard output (with Unix line ends)."""

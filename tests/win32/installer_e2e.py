@@ -110,6 +110,17 @@ def test(s, args):
         return {key: values for key, values in reg_keys(out).items()
                 if values.get("DisplayName") == "Lumivar"}
 
+    def choice():
+        """The user's language choice for the installed program, or None."""
+        code, out = s.wine_reg(env, "query", LOCALES, "/v", PROGRAM)
+        return (reg_keys(out).get(r"HKEY_CURRENT_USER\Software\Borland\Locales", {}).get(PROGRAM)
+                if code == 0 else None)
+
+    def locales():
+        """All that the key of the language choices holds, for a failure message."""
+        code, out = s.wine_reg(env, "query", LOCALES, "/s")
+        return f"reg query {LOCALES} /s ({code}): {out.strip() or 'nothing'}"
+
     def files_present():
         present = {name: os.path.exists(unix_path(prefix, path))
                    for name, path in (("program file", PROGRAM),
@@ -127,6 +138,12 @@ def test(s, args):
     code, out = s.wine_reg(env, "add", LOCALES, "/v", PROGRAM, "/t", "REG_SZ", "/d", "ENU", "/f")
     if code != 0:
         e2e.fail(f"cannot set the language choice: {out.strip()}")
+    # On disk before the installer runs: the prefix's wineserver saves its
+    # registry when it ends, and a server that is lost on a busy machine
+    # would take an unsaved choice with it.
+    s.wine_wait(env)
+    if choice() != "ENU":
+        e2e.fail(f"the language choice just set is not there: {locales()}")
 
     # -- install the older build, then the current one over it -------------------
     msiexec(f"install {args.old_version}", "/i", windows_path(args.old_msi))
@@ -217,9 +234,7 @@ def test(s, args):
                   for name, data in [("", "")] + list(values.items())
                   if "lumivar" in f"{key} {name} {data}".lower()]
         s.check(code == 0 and not traces, f"after uninstalling {hive} names Lumivar: {traces[:5]}")
-    code, out = s.wine_reg(env, "query", LOCALES, "/v", PROGRAM)
-    choice = reg_keys(out).get(r"HKEY_CURRENT_USER\Software\Borland\Locales", {}).get(PROGRAM)
-    s.check(code == 0 and choice == "ENU", f"the user's language choice is gone ({code}): {out.strip()}")
+    s.check(choice() == "ENU", f"the user's language choice is gone: {locales()}")
     return ", ".join(times)
 
 
