@@ -135,15 +135,20 @@ def test(s, args):
 
     # The user's language choice for the installed program, as the program
     # writes it (below a key the installer has nothing to do with).
-    code, out = s.wine_reg(env, "add", LOCALES, "/v", PROGRAM, "/t", "REG_SZ", "/d", "ENU", "/f")
-    if code != 0:
-        e2e.fail(f"cannot set the language choice: {out.strip()}")
-    # On disk before the installer runs: the prefix's wineserver saves its
-    # registry when it ends, and a server that is lost on a busy machine
-    # would take an unsaved choice with it.
-    s.wine_wait(env)
-    if choice() != "ENU":
-        e2e.fail(f"the language choice just set is not there: {locales()}")
+    # It is on disk before the installer runs: the prefix's wineserver saves
+    # its registry when it ends, and one lost on a busy machine would take an
+    # unsaved choice with it. Set again (three tries) until a new server
+    # reads it back.
+    for _ in range(3):
+        code, out = s.wine_reg(env, "add", LOCALES, "/v", PROGRAM, "/t", "REG_SZ", "/d", "ENU", "/f")
+        if code != 0:
+            e2e.fail(f"cannot set the language choice: {out.strip()}")
+        s.wine_wait(env)
+        if choice() == "ENU":
+            break
+        print(f"the language choice just set is not there, set again: {locales()}", flush=True)
+    else:
+        e2e.fail(f"Wine keeps no language choice: {locales()}")
 
     # -- install the older build, then the current one over it -------------------
     msiexec(f"install {args.old_version}", "/i", windows_path(args.old_msi))
